@@ -1,0 +1,189 @@
+#include "model/TextRules.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
+#include <unicode/stsearch.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <QHash>
+#include <QLocale>
+
+#include <memory>
+
+namespace quarrylume::text {
+
+namespace {
+
+icu::UnicodeString toIcu(QStringView text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+const icu::Normalizer2 &nfc()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    static const icu::Normalizer2 *instance = icu::Normalizer2::getNFCInstance(status);
+    return *instance;
+}
+
+icu::Locale userLocale()
+{
+    return icu::Locale(QLocale().name().toUtf8().constData());
+}
+
+// Case-insensitive, accent-sensitive, as the user's locale orders text.
+std::unique_ptr<icu::Collator> makeCaseInsensitiveCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(userLocale(), status));
+    if (U_FAILURE(status) || !collator)
+        return nullptr;
+    collator->setStrength(icu::Collator::SECONDARY);
+    return collator;
+}
+
+const icu::Collator *caseInsensitiveCollator()
+{
+    // Collators are not thread-safe for every operation; one per thread.
+    thread_local std::unique_ptr<icu::Collator> collator = makeCaseInsensitiveCollator();
+    return collator.get();
+}
+
+} // namespace
+
+bool isSpaceOrTab(char32_t c)
+{
+    return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
+}
+
+QString trimmedSpacesAndTabs(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end) {
+        const char32_t c = QChar::isHighSurrogate(text[begin].unicode()) && begin + 1 < end
+            ? QChar::surrogateToUcs4(text[begin], text[begin + 1])
+            : text[begin].unicode();
+        if (!isSpaceOrTab(c))
+            break;
+        begin += c > 0xFFFF ? 2 : 1;
+    }
+    while (end > begin) {
+        const bool pair = end - 2 >= begin && text[end - 1].isLowSurrogate() && text[end - 2].isHighSurrogate();
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[end - 2], text[end - 1]) : text[end - 1].unicode();
+        if (!isSpaceOrTab(c))
+            break;
+        end -= pair ? 2 : 1;
+    }
+    return text.mid(begin, end - begin).toString();
+}
+
+QString canonical(QStringView text)
+{
+    const icu::UnicodeString source = toIcu(text);
+    UErrorCode status = U_ZERO_ERROR;
+    if (nfc().isNormalized(source, status) && U_SUCCESS(status))
+        return text.toString();
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString normalized = nfc().normalize(source, status);
+    return U_SUCCESS(status) ? fromIcu(normalized) : text.toString();
+}
+
+bool canonicallyEqual(QStringView a, QStringView b)
+{
+    return a == b || canonical(a) == canonical(b);
+}
+
+size_t canonicalHash(QStringView text, size_t seed)
+{
+    return qHash(canonical(text), seed);
+}
+
+bool isAlphanumeric(char32_t c)
+{
+    return (U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool isWhitespace(char32_t c)
+{
+    return u_isUWhiteSpace(UChar32(c));
+}
+
+QString lowercased(QStringView text)
+{
+    icu::UnicodeString copy = toIcu(text);
+    copy.toLower(icu::Locale::getRoot());
+    return fromIcu(copy);
+}
+
+QString leadingCharacters(QStringView text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    if (text.size() <= count) // every character is at least one unit
+        return text.toString();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return text.left(count).toString();
+    const icu::UnicodeString source = toIcu(text);
+    breaks->setText(source);
+    int32_t position = breaks->first();
+    for (qsizetype i = 0; i < count && position != icu::BreakIterator::DONE; ++i) {
+        const int32_t next = breaks->next();
+        if (next == icu::BreakIterator::DONE)
+            return text.toString();
+        position = next;
+    }
+    return text.left(position).toString();
+}
+
+int compareCodePoints(QStringView a, QStringView b)
+{
+    const QString left = canonical(a);
+    const QString right = canonical(b);
+    // UTF-16 order differs from code-point order only for surrogates.
+    return u_strCompare(reinterpret_cast<const UChar *>(left.utf16()), int32_t(left.size()),
+                        reinterpret_cast<const UChar *>(right.utf16()), int32_t(right.size()), true);
+}
+
+int compareLocalizedCaseInsensitive(QStringView a, QStringView b)
+{
+    const icu::Collator *collator = caseInsensitiveCollator();
+    if (!collator)
+        return a.compare(b, Qt::CaseInsensitive);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = collator->compare(toIcu(a), toIcu(b), status);
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+bool localizedCaseInsensitiveContains(QStringView haystack, QStringView needle)
+{
+    if (needle.isEmpty())
+        return false;
+    if (haystack.isEmpty())
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator = makeCaseInsensitiveCollator();
+    if (!collator)
+        return haystack.contains(needle, Qt::CaseInsensitive);
+    auto *ruleBased = dynamic_cast<icu::RuleBasedCollator *>(collator.get());
+    if (!ruleBased)
+        return haystack.contains(needle, Qt::CaseInsensitive);
+    const icu::UnicodeString pattern = toIcu(needle);
+    const icu::UnicodeString target = toIcu(haystack);
+    icu::StringSearch search(pattern, target, ruleBased, nullptr, status);
+    if (U_FAILURE(status))
+        return haystack.contains(needle, Qt::CaseInsensitive);
+    return search.first(status) != USEARCH_DONE && U_SUCCESS(status);
+}
+
+} // namespace quarrylume::text

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+
+// The text rules every layer shares. Texts are QStrings (UTF-16), so ICU works
+// on them without conversion and offsets are UTF-16 offsets.
+namespace quarrylume::text {
+
+// Removes Unicode space separators (Zs) and TAB from both ends; line breaks stay.
+// Not QString::trimmed(), which also removes line breaks.
+QString trimmedSpacesAndTabs(QStringView text);
+bool isSpaceOrTab(char32_t c);
+
+// Canonical equivalence: texts that differ only in composition are equal.
+QString canonical(QStringView text); // NFC
+bool canonicallyEqual(QStringView a, QStringView b);
+size_t canonicalHash(QStringView text, size_t seed = 0);
+
+// Unicode general categories L, M and N, judged per code point.
+bool isAlphanumeric(char32_t c);
+// Any Unicode white space or line break.
+bool isWhitespace(char32_t c);
+
+// Full Unicode lower-case mapping, locale independent.
+QString lowercased(QStringView text);
+
+// The first `count` user-perceived characters (grapheme clusters) of text.
+QString leadingCharacters(QStringView text, qsizetype count);
+
+// Code-point order of the NFC forms (upper-case ASCII before lower-case).
+int compareCodePoints(QStringView a, QStringView b);
+
+// Locale-aware comparison that ignores case (the user's collation).
+int compareLocalizedCaseInsensitive(QStringView a, QStringView b);
+// Whether `needle` occurs in `haystack`, case-insensitively, with the user's collation.
+bool localizedCaseInsensitiveContains(QStringView haystack, QStringView needle);
+
+} // namespace quarrylume::text

@@ -1,0 +1,75 @@
+#include "store/DatabaseManager.h"
+
+#include "model/Console.h"
+#include "model/DataFolder.h"
+#include "store/LibrarySchema.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace quarrylume {
+
+DatabaseManager::DatabaseManager(const QString &folderPath)
+    : m_dbPath(folderPath + QStringLiteral("/library.db"))
+{
+    QDir().mkpath(folderPath); // a failure shows as a failed open
+    open();
+}
+
+DatabaseManager::~DatabaseManager() = default;
+
+DatabaseManager &DatabaseManager::shared()
+{
+    static DatabaseManager instance(applicationDataFolder());
+    return instance;
+}
+
+void DatabaseManager::open()
+{
+    sqlite3 *raw = nullptr;
+    const int result = sqlite3_open(QFile::encodeName(m_dbPath).constData(), &raw);
+    SqliteConnection connection(raw);
+    if (result != SQLITE_OK) {
+        printLine(QStringLiteral("DatabaseManager: Error opening database: ")
+                  + QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(result)));
+        return; // the handle is closed as `connection` goes
+    }
+    configureConnection(connection.get());
+    migrateLibrary(connection.get());
+    createLibrarySchema(connection.get());
+    m_db = std::move(connection);
+}
+
+void DatabaseManager::execute(const QString &sql, const SqlParams &params)
+{
+    inOneTurn([&](const DatabaseTurn &turn) { turn.execute(sql, params); });
+}
+
+SqlRows DatabaseManager::query(const QString &sql, const SqlParams &params)
+{
+    return inOneTurn([&](const DatabaseTurn &turn) { return turn.query(sql, params); });
+}
+
+void DatabaseManager::insertFTSRows(const QString &paperId, const std::vector<FTSRow> &rows)
+{
+    inOneTurn([&](const DatabaseTurn &turn) { turn.insertFTSRows(paperId, rows); });
+}
+
+void DatabaseManager::setTags(const QString &paperId, const QStringList &tags)
+{
+    inOneTurn([&](const DatabaseTurn &turn) { turn.setTags(paperId, tags); });
+}
+
+void DatabaseManager::renameTag(const QString &oldName, const QString &newName)
+{
+    inOneTurn([&](const DatabaseTurn &turn) { turn.renameTag(oldName, newName); });
+}
+
+void DatabaseManager::deleteTag(const QString &name)
+{
+    inOneTurn([&](const DatabaseTurn &turn) { turn.deleteTag(name); });
+}
+
+} // namespace quarrylume

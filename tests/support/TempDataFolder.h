@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace quarrylume::testing {
+
+// A fresh application data folder for one test, removed afterwards.
+class TempDataFolder {
+public:
+    TempDataFolder() : m_path(m_dir.path() + QStringLiteral("/Quarrylume")) {}
+    // The application's data folder (where library.db and covers/ go).
+    const QString &path() const { return m_path; }
+    // A scratch folder beside it, for input files.
+    QString scratch() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+} // namespace quarrylume::testing
