@@ -1,0 +1,7 @@
+#include "mirror/SearchIndexBackend.h"
+
+namespace quarrylume {
+
+SearchIndexBackend::~SearchIndexBackend() = default;
+
+} // namespace quarrylume
