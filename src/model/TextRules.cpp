@@ -146,6 +146,26 @@ QString leadingCharacters(QStringView text, qsizetype count)
     return text.left(position).toString();
 }
 
+QStringList userPerceivedCharacters(QStringView text)
+{
+    QStringList characters;
+    if (text.isEmpty())
+        return characters;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) {
+        for (const QChar c : text)
+            characters.append(QString(c));
+        return characters;
+    }
+    const icu::UnicodeString source = toIcu(text);
+    breaks->setText(source);
+    int32_t start = breaks->first();
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next())
+        characters.append(text.mid(start, end - start).toString());
+    return characters;
+}
+
 int compareCodePoints(QStringView a, QStringView b)
 {
     const QString left = canonical(a);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstddef>
@@ -29,6 +30,8 @@ QString lowercased(QStringView text);
 
 // The first `count` user-perceived characters (grapheme clusters) of text.
 QString leadingCharacters(QStringView text, qsizetype count);
+// Every user-perceived character (grapheme cluster) of text, in order.
+QStringList userPerceivedCharacters(QStringView text);
 
 // Code-point order of the NFC forms (upper-case ASCII before lower-case).
 int compareCodePoints(QStringView a, QStringView b);
