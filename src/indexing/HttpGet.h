@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <stop_token>
+
+namespace quarrylume {
+
+struct HttpAnswer {
+    long status = 0;
+    QByteArray body;
+};
+
+// One blocking HTTP(S) GET with libcurl on the calling thread: no headers of
+// its own, redirects followed, `timeout` for the whole exchange. A transport
+// failure throws Error(errorDomain, curl code, curl message); `stop` requested
+// while it runs throws Cancelled. Any HTTP status is an answer.
+HttpAnswer httpGet(const QByteArray &url, std::chrono::milliseconds timeout, const QString &errorDomain,
+                   std::stop_token stop = {});
+
+} // namespace quarrylume
