@@ -72,4 +72,10 @@ void DatabaseManager::deleteTag(const QString &name)
     inOneTurn([&](const DatabaseTurn &turn) { turn.deleteTag(name); });
 }
 
+void DatabaseManager::setStatementObserver(StatementObserver observer)
+{
+    std::lock_guard lock(m_executor);
+    m_statementObserver = std::move(observer);
+}
+
 } // namespace quarrylume

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <utility>
 
@@ -38,13 +39,17 @@ public:
     void renameTag(const QString &oldName, const QString &newName);
     void deleteTag(const QString &name);
 
+    // Called, inside the turn, with each statement as it is prepared and the
+    // parameters it is bound to. For tests that look at the statements run.
+    void setStatementObserver(StatementObserver observer);
+
     // Runs `work(const DatabaseTurn &)` as one uninterrupted turn and returns its
     // result. Calls on the manager from inside `work` stay in the same turn.
     template <typename Work>
     decltype(auto) inOneTurn(Work &&work)
     {
         std::lock_guard lock(m_executor);
-        const DatabaseTurn turn(m_db.get());
+        const DatabaseTurn turn(m_db.get(), m_statementObserver ? &m_statementObserver : nullptr);
         return std::forward<Work>(work)(turn);
     }
 
@@ -61,6 +66,7 @@ private:
     QString m_dbPath;
     SqliteConnection m_db;
     std::recursive_mutex m_executor;
+    StatementObserver m_statementObserver; // guarded by m_executor
 };
 
 } // namespace quarrylume

@@ -90,8 +90,15 @@ void stepToDone(sqlite3 *db, sqlite3_stmt *statement)
 
 } // namespace
 
+void DatabaseTurn::observe(const QString &sql, const SqlParams &params) const
+{
+    if (m_observer)
+        (*m_observer)(sql, params);
+}
+
 void DatabaseTurn::execute(const QString &sql, const SqlParams &params) const
 {
+    observe(sql, params);
     const SqliteStatement statement = prepare(m_db, sql);
     bindParameters(statement.get(), params);
     stepToDone(m_db, statement.get());
@@ -99,6 +106,7 @@ void DatabaseTurn::execute(const QString &sql, const SqlParams &params) const
 
 SqlRows DatabaseTurn::query(const QString &sql, const SqlParams &params) const
 {
+    observe(sql, params);
     const SqliteStatement statement = prepare(m_db, sql);
     bindParameters(statement.get(), params);
     SqlRows rows;
@@ -109,8 +117,9 @@ SqlRows DatabaseTurn::query(const QString &sql, const SqlParams &params) const
 
 void DatabaseTurn::insertFTSRows(const QString &paperId, const std::vector<FTSRow> &rows) const
 {
-    const SqliteStatement statement =
-        prepare(m_db, QStringLiteral("INSERT INTO fts_papers (paper_id, page_num, content) VALUES (?, ?, ?)"));
+    const QString sql = QStringLiteral("INSERT INTO fts_papers (paper_id, page_num, content) VALUES (?, ?, ?)");
+    observe(sql, {}); // prepared once; its rows are bound per chunk
+    const SqliteStatement statement = prepare(m_db, sql);
     for (const FTSRow &row : rows) {
         sqlite3_reset(statement.get());
         sqlite3_clear_bindings(statement.get());

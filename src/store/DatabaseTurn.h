@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -16,6 +17,9 @@ struct FTSRow {
     QString text;
     qint64 page = 1;
 };
+
+// Sees each statement as it is prepared, with its parameters.
+using StatementObserver = std::function<void(const QString &sql, const SqlParams &params)>;
 
 // The statement operations of the library connection, as run inside one turn
 // of DatabaseManager's serial executor. A turn is handed out only by
@@ -56,11 +60,13 @@ public:
 
 private:
     friend class DatabaseManager;
-    explicit DatabaseTurn(sqlite3 *db) : m_db(db) {}
+    DatabaseTurn(sqlite3 *db, const StatementObserver *observer) : m_db(db), m_observer(observer) {}
 
     void rollbackQuietly() const;
+    void observe(const QString &sql, const SqlParams &params) const;
 
     sqlite3 *m_db;
+    const StatementObserver *m_observer;
 };
 
 } // namespace quarrylume
