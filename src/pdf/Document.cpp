@@ -1,0 +1,240 @@
+#include "pdf/Document.h"
+
+#include "model/Error.h"
+#include "pdf/Engine.h"
+#include "pdf/OutlineReader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+namespace quarrylume::pdf {
+
+struct Document::State {
+    std::shared_ptr<engine::Context> context; // declared first: released last
+    engine::Owned<pdf_document> doc;
+    std::thread::id owner;
+    int pageCount = 0;
+    mutable std::unordered_map<int, std::shared_ptr<const StructuredText>> texts;
+
+    fz_context *ctx() const { return context->get(); }
+};
+
+namespace {
+
+std::optional<QString> infoEntry(fz_context *ctx, pdf_document *doc, pdf_obj *key)
+{
+    const char *value = nullptr;
+    engine::guarded(ctx, [&] {
+        pdf_obj *entry = pdf_dict_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Info)), key);
+        if (pdf_is_string(ctx, entry))
+            value = pdf_to_text_string(ctx, entry);
+    });
+    if (!value)
+        return std::nullopt;
+    return QString::fromUtf8(value);
+}
+
+char32_t validCharacter(int c)
+{
+    const bool valid = c >= 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    return valid ? static_cast<char32_t>(c) : U'\uFFFD';
+}
+
+engine::Owned<pdf_page> loadPage(fz_context *ctx, pdf_document *doc, int pageIndex)
+{
+    return engine::create(ctx, [&] { return pdf_load_page(ctx, doc, pageIndex); });
+}
+
+// Every line of every text block, lines joined with '\n'.
+std::shared_ptr<const StructuredText> extractText(fz_context *ctx, pdf_document *doc, int pageIndex)
+{
+    const auto page = loadPage(ctx, doc, pageIndex);
+    const auto stext = engine::create(ctx, [&] { return fz_new_stext_page_from_page(ctx, &page->super, nullptr); });
+    auto text = std::make_shared<StructuredText>();
+    bool firstLine = true;
+    for (const fz_stext_block *block = stext->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (const fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
+            if (!line->first_char)
+                continue;
+            if (!firstLine)
+                text->appendLineBreak();
+            firstLine = false;
+            for (const fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
+                const fz_rect r = fz_rect_from_quad(ch->quad);
+                text->appendCharacter(validCharacter(ch->c), QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)));
+            }
+        }
+    }
+    return text;
+}
+
+// The page's box in page space. Call inside guarded().
+fz_rect pageArea(fz_context *ctx, pdf_page *page, PageBox box)
+{
+    const fz_rect crop = pdf_bound_page(ctx, page);
+    pdf_obj *art = box == PageBox::Art ? pdf_dict_get(ctx, page->obj, PDF_NAME(ArtBox)) : nullptr;
+    if (!pdf_is_array(ctx, art))
+        return crop;
+    fz_rect mediabox;
+    fz_matrix toPageSpace;
+    pdf_page_transform(ctx, page, &mediabox, &toPageSpace);
+    const fz_rect area = fz_intersect_rect(fz_transform_rect(pdf_to_rect(ctx, art), toPageSpace), crop);
+    return fz_is_empty_rect(area) ? crop : area;
+}
+
+QImage toImage(fz_context *ctx, fz_pixmap *pixmap)
+{
+    const int width = fz_pixmap_width(ctx, pixmap);
+    const int height = fz_pixmap_height(ctx, pixmap);
+    const auto stride = static_cast<size_t>(fz_pixmap_stride(ctx, pixmap));
+    const unsigned char *samples = fz_pixmap_samples(ctx, pixmap);
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), samples + stride * static_cast<size_t>(y), static_cast<size_t>(width) * 3);
+    return image;
+}
+
+} // namespace
+
+Document::Document(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::open(const QString &path)
+{
+    auto state = std::make_unique<State>();
+    state->context = engine::Context::forCurrentThread();
+    state->owner = std::this_thread::get_id();
+    fz_context *ctx = state->ctx();
+    const QByteArray fileName = QFile::encodeName(path);
+    try {
+        state->doc = engine::create(ctx, [&] { return pdf_open_document(ctx, fileName.constData()); });
+        bool locked = false;
+        engine::guarded(ctx, [&] {
+            // Opening already tried the empty user password.
+            locked = pdf_needs_password(ctx, state->doc.get()) != 0;
+            if (!locked)
+                state->pageCount = pdf_count_pages(ctx, state->doc.get());
+        });
+        if (locked)
+            return nullptr;
+    } catch (const Error &) {
+        return nullptr; // not a readable PDF
+    }
+    return std::unique_ptr<Document>(new Document(std::move(state)));
+}
+
+void Document::checkThread() const
+{
+    if (std::this_thread::get_id() != m_state->owner)
+        throw Error(QStringLiteral("PDF"), WRONG_THREAD,
+                    QStringLiteral("The document was opened on another thread."));
+}
+
+bool Document::hasPage(int pageIndex) const
+{
+    return pageIndex >= 0 && pageIndex < m_state->pageCount;
+}
+
+int Document::pageCount() const
+{
+    checkThread();
+    return m_state->pageCount;
+}
+
+std::optional<QString> Document::titleAttribute() const
+{
+    checkThread();
+    return infoEntry(m_state->ctx(), m_state->doc.get(), PDF_NAME(Title));
+}
+
+std::optional<QString> Document::authorAttribute() const
+{
+    checkThread();
+    return infoEntry(m_state->ctx(), m_state->doc.get(), PDF_NAME(Author));
+}
+
+std::optional<QString> Document::pageText(int pageIndex) const
+{
+    const auto text = structuredText(pageIndex);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text->text();
+}
+
+std::shared_ptr<const StructuredText> Document::structuredText(int pageIndex) const
+{
+    checkThread();
+    if (!hasPage(pageIndex))
+        return nullptr;
+    auto &cached = m_state->texts[pageIndex];
+    if (!cached)
+        cached = extractText(m_state->ctx(), m_state->doc.get(), pageIndex);
+    return cached;
+}
+
+QSizeF Document::pageSize(int pageIndex) const
+{
+    checkThread();
+    if (!hasPage(pageIndex))
+        return {};
+    fz_context *ctx = m_state->ctx();
+    const auto page = loadPage(ctx, m_state->doc.get(), pageIndex);
+    fz_rect bounds{};
+    engine::guarded(ctx, [&] { bounds = pdf_bound_page(ctx, page.get()); });
+    return {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
+}
+
+QImage Document::renderPage(int pageIndex, QSize fitInto, PageBox box) const
+{
+    checkThread();
+    if (!hasPage(pageIndex) || fitInto.isEmpty())
+        return {};
+    fz_context *ctx = m_state->ctx();
+    const auto page = loadPage(ctx, m_state->doc.get(), pageIndex);
+    fz_rect area{};
+    engine::guarded(ctx, [&] { area = pageArea(ctx, page.get(), box); });
+    const double areaWidth = area.x1 - area.x0;
+    const double areaHeight = area.y1 - area.y0;
+    if (!(areaWidth > 0 && areaHeight > 0))
+        return {};
+
+    const double scale = std::min(fitInto.width() / areaWidth, fitInto.height() / areaHeight);
+    const int width = std::clamp(static_cast<int>(std::lround(areaWidth * scale)), 1, fitInto.width());
+    const int height = std::clamp(static_cast<int>(std::lround(areaHeight * scale)), 1, fitInto.height());
+    const fz_matrix transform = fz_concat(fz_translate(-area.x0, -area.y0),
+                                          fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
+
+    const auto pixmap = engine::create(ctx, [&] {
+        return fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, width, height), nullptr, 0);
+    });
+    engine::guarded(ctx, [&] { fz_clear_pixmap_with_value(ctx, pixmap.get(), 0xff); });
+    const auto device = engine::create(ctx, [&] { return fz_new_draw_device(ctx, fz_identity, pixmap.get()); });
+    engine::guarded(ctx, [&] {
+        fz_run_page(ctx, &page->super, device.get(), transform, nullptr);
+        fz_close_device(ctx, device.get());
+    });
+    return toImage(ctx, pixmap.get());
+}
+
+QList<OutlineItem> Document::outline() const
+{
+    checkThread();
+    return OutlineReader(m_state->ctx(), m_state->doc.get()).read();
+}
+
+std::optional<Selection> Document::selectionForRange(int pageIndex, qsizetype offset, qsizetype length) const
+{
+    return Selection::fromRange(pageIndex, structuredText(pageIndex), offset, length);
+}
+
+} // namespace quarrylume::pdf

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "pdf/Outline.h"
+#include "pdf/Selection.h"
+#include "pdf/StructuredText.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quarrylume::pdf {
+
+// Codes of the errors this layer raises itself (domain "PDF"); every other
+// code is the engine's own error code.
+inline constexpr qint64 ENGINE_UNAVAILABLE = -1;
+inline constexpr qint64 WRONG_THREAD = -2;
+
+// Which rectangle of a page is rendered.
+enum class PageBox {
+    Crop, // the visible area
+    Art,  // the meaningful content; the crop box when the page has none
+};
+
+// One open PDF document.
+//
+// A document belongs to the thread that opened it (the engine keeps one
+// context per thread): every call from another thread throws Error("PDF",
+// WRONG_THREAD), and it should be destroyed on that thread as well (or after
+// the thread has ended). Values it returns (texts, images, outlines,
+// selections) may go anywhere. Engine failures after opening throw
+// quarrylume::Error with domain "PDF".
+class Document {
+public:
+    // None for a file that is not a readable PDF: missing, damaged beyond
+    // repair, not a PDF at all, or encrypted with a user password (an
+    // encrypted file with an empty user password opens normally).
+    static std::unique_ptr<Document> open(const QString &path);
+
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    int pageCount() const;
+
+    // The Info dictionary entries when they are text strings (an empty one is "").
+    std::optional<QString> titleAttribute() const;
+    std::optional<QString> authorAttribute() const;
+
+    // The page's text; none for a missing page or a page without text.
+    // Always equal to structuredText(pageIndex)->text().
+    std::optional<QString> pageText(int pageIndex) const;
+    // The page's text with the box of every character; extracted once per page
+    // and kept while the document is open. Null for a missing page.
+    std::shared_ptr<const StructuredText> structuredText(int pageIndex) const;
+
+    // The size of the visible area (crop box) in points, rotation applied;
+    // an invalid size for a missing page.
+    QSizeF pageSize(int pageIndex) const;
+
+    // The page's box rendered as large as fits into `fitInto` with its aspect
+    // ratio kept, on white; a null image for a missing page or an empty size.
+    QImage renderPage(int pageIndex, QSize fitInto, PageBox box = PageBox::Art) const;
+
+    // The outline's top-level items; empty when the document has none.
+    QList<OutlineItem> outline() const;
+
+    // The selection of a UTF-16 range of the page's text; none for a missing
+    // page, a page without text or a range that is empty or not inside it.
+    std::optional<Selection> selectionForRange(int pageIndex, qsizetype offset, qsizetype length) const;
+
+private:
+    struct State;
+    explicit Document(std::unique_ptr<State> state);
+    void checkThread() const;
+    bool hasPage(int pageIndex) const;
+
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace quarrylume::pdf

@@ -1,0 +1,187 @@
+#include "PdfTestFiles.h"
+
+#include "model/Error.h"
+
+#include <QFile>
+
+#include <thread>
+
+using namespace quarrylume;
+using namespace quarrylume::testing;
+using pdf::Document;
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(Document, FilesThatAreNotReadablePdfsGiveNone)
+{
+    TempDataFolder folder;
+    const QString textFile = folder.scratch() + "/notes.pdf";
+    writeBytes(textFile, "These are plain notes, not a PDF.\nSecond line.\n");
+    const QString emptyFile = folder.scratch() + "/empty.pdf";
+    writeBytes(emptyFile, "");
+    PdfFixture locked;
+    locked.title = "Locked";
+    locked.pages = {{"secret text"}};
+    locked.encryption = FixtureEncryption{"user-secret", "owner-secret"};
+    const QString lockedFile = writeFixture(folder, locked, "locked.pdf");
+
+    for (const QString &path : {textFile, emptyFile, lockedFile, folder.scratch() + "/missing.pdf", folder.scratch()})
+        EXPECT_EQ(Document::open(path), nullptr) << path.toStdString();
+}
+
+TEST(Document, EncryptedWithEmptyUserPasswordOpensNormally)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.title = "Protected Title";
+    fixture.author = "Ann Owner";
+    fixture.pages = {{"readable text\nsecond line"}};
+    fixture.encryption = FixtureEncryption{"", "owner-only"};
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->titleAttribute(), "Protected Title");
+    EXPECT_EQ(document->authorAttribute(), "Ann Owner");
+    EXPECT_EQ(document->pageText(0), "readable text\nsecond line");
+}
+
+TEST(Document, TitleAndAuthorAttributes)
+{
+    struct Case {
+        std::optional<QString> title, author;
+    };
+    const QList<Case> cases = {
+        {"A Study of Things", "Ann Lee, Bo Chen"},
+        {"", std::nullopt},
+        {std::nullopt, ""},
+        {std::nullopt, std::nullopt},
+        {QString::fromUtf8("Über Ωmega"), QString::fromUtf8("Zoë Ångström")},
+    };
+    for (const Case &c : cases) {
+        TempDataFolder folder;
+        PdfFixture fixture;
+        fixture.title = c.title;
+        fixture.author = c.author;
+        fixture.pages = {{"text"}};
+        const auto document = openFixture(folder, fixture);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->titleAttribute(), c.title);
+        EXPECT_EQ(document->authorAttribute(), c.author);
+    }
+}
+
+TEST(Document, TwoPagesOfText)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"First page line one\nline two of page one"}, {wordsText(30)}, {""}};
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->pageCount(), 3);
+    EXPECT_EQ(document->pageText(0), "First page line one\nline two of page one");
+    EXPECT_EQ(document->pageText(1), wordsText(30));
+    EXPECT_EQ(document->pageText(2), std::nullopt); // a page without text
+    EXPECT_EQ(document->pageText(3), std::nullopt);
+    EXPECT_EQ(document->pageText(-1), std::nullopt);
+    EXPECT_EQ(document->pageSize(0), QSizeF(612, 792));
+    EXPECT_FALSE(document->pageSize(3).isValid());
+}
+
+TEST(Document, ZeroPageDocument)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.title = "Empty";
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->pageCount(), 0);
+    EXPECT_EQ(document->titleAttribute(), "Empty");
+    EXPECT_EQ(document->pageText(0), std::nullopt);
+    EXPECT_EQ(document->structuredText(0), nullptr);
+    EXPECT_TRUE(document->renderPage(0, QSize(300, 400)).isNull());
+    EXPECT_TRUE(document->outline().isEmpty());
+    EXPECT_EQ(document->selectionForRange(0, 0, 1), std::nullopt);
+}
+
+TEST(Document, LigatureIsExpanded)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{QString::fromUtf8("the \uFB01rst result")}};
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->pageText(0), "the first result");
+}
+
+TEST(Document, TextOfManyScriptsComesOutAsWritten)
+{
+    const QStringList lines = {
+        QString::fromUtf8("café naïve Ærø"),
+        QString::fromUtf8("مرحبا بالعالم"),
+        QString::fromUtf8("\U0001D400\U0001D401 math"),
+        "hyphen-",
+        "ated words",
+    };
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{lines.join(u'\n')}};
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->pageText(0), lines.join(u'\n'));
+}
+
+TEST(Document, StructuredTextIsThePageTextWithBoxesAndIsKept)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"alpha beta\ngamma"}};
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    const auto text = document->structuredText(0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text, document->structuredText(0)); // extracted once
+    EXPECT_EQ(text->text(), document->pageText(0));
+
+    const qsizetype lineBreak = text->text().indexOf(u'\n');
+    EXPECT_TRUE(text->boxAt(lineBreak).isNull());
+    for (qsizetype i = 0; i < text->size(); ++i) {
+        if (i != lineBreak) {
+            EXPECT_FALSE(text->boxAt(i).isNull()) << i;
+        }
+    }
+    // Left to right on a line, the second line below the first, all on the page.
+    EXPECT_LT(text->boxAt(0).left(), text->boxAt(1).left());
+    EXPECT_NEAR(text->boxAt(0).left(), FixtureLayout::MARGIN, 0.5);
+    EXPECT_GT(text->boxAt(lineBreak + 1).top(), text->boxAt(0).bottom() - 4);
+    const double baseline = FixtureLayout::baselineFromTop(0);
+    EXPECT_LT(text->boxAt(0).top(), baseline);
+    EXPECT_GT(text->boxAt(0).bottom(), baseline);
+}
+
+TEST(Document, UseFromAnotherThreadThrows)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"text"}};
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    std::optional<qint64> code;
+    std::thread([&] {
+        try {
+            document->pageText(0);
+        } catch (const Error &error) {
+            if (error.domain() == "PDF")
+                code = error.code();
+        }
+    }).join();
+    EXPECT_EQ(code, pdf::WRONG_THREAD);
+    EXPECT_EQ(document->pageText(0), "text");
+}
