@@ -1,10 +1,21 @@
 #include "indexing/PDFIndexer.h"
+#include "model/ApplicationSettings.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/PdfFixture.h"
+#include "support/TempDataFolder.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace quarrylume;
+using quarrylume::testing::FixturePage;
+using quarrylume::testing::LoopbackHttpServer;
+using quarrylume::testing::PdfFixture;
+using quarrylume::testing::TempDataFolder;
+using quarrylume::testing::wordsText;
 
 namespace {
 
@@ -136,4 +147,120 @@ TEST(AutoTags, SafeFromManyThreadsAtOnce)
         thread.join();
     for (const QStringList &tags : results)
         EXPECT_EQ(tags, (QStringList{"AI & Machine Learning", "Differential Equations"}));
+}
+
+namespace {
+
+class Retagging : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        applicationSettings()->setValue(QStringLiteral("BookMetadataBaseURL"), server.baseUrl());
+    }
+    void TearDown() override { applicationSettings()->remove(QStringLiteral("BookMetadataBaseURL")); }
+
+    // A stored paper whose file has these pages.
+    Paper paperWithPages(const QList<QString> &pageTexts, const QStringList &tags,
+                         const QString &title = QStringLiteral("Collected notes"))
+    {
+        PdfFixture fixture;
+        for (const QString &text : pageTexts)
+            fixture.pages.append(FixturePage{text});
+        const QString path = folder.scratch() + QStringLiteral("/paper%1.pdf").arg(++files);
+        fixture.writeTo(path);
+        Paper paper;
+        paper.id = QStringLiteral("0123456789abcdef0123456789abcdef");
+        paper.title = title;
+        paper.filepath = path;
+        paper.tags = tags;
+        return paper;
+    }
+
+    QStringList retag(const Paper &paper) { return PDFIndexer().retagTags(paper); }
+
+    TempDataFolder folder;
+    LoopbackHttpServer server;
+    int files = 0;
+};
+
+const QString NOTHING = QStringLiteral("Nothing of interest on this page.");
+
+} // namespace
+
+TEST_F(Retagging, KeepsSystemTagsDropsOldCategoriesAndMarksUntagged)
+{
+    const Paper paper = paperWithPages({NOTHING}, {QStringLiteral("_currently_reading"), QStringLiteral("Combinatorics")});
+    EXPECT_EQ(retag(paper), (QStringList{"_currently_reading", "Untagged"}));
+}
+
+TEST_F(Retagging, UserTagKeepsThePaperTagged)
+{
+    const Paper paper = paperWithPages({NOTHING}, {QStringLiteral("Untagged"), QStringLiteral("Favourites")});
+    EXPECT_EQ(retag(paper), QStringList{QStringLiteral("Favourites")});
+}
+
+TEST_F(Retagging, CategoriesFollowUserTagsInTableOrder)
+{
+    const Paper paper = paperWithPages({QStringLiteral("An eigenvalue problem\non a vector space.")},
+                                       {QStringLiteral("Favourites"), QStringLiteral("Topology"),
+                                        QStringLiteral("_currently_reading")},
+                                       QStringLiteral("Lie group actions"));
+    EXPECT_EQ(retag(paper), (QStringList{"Favourites", "_currently_reading", "Linear Algebra", "Group Theory"}));
+}
+
+TEST_F(Retagging, ReadsOnlyTheFirstFivePages)
+{
+    const QString eigen = QStringLiteral("eigenvalue");
+    const QString space = QStringLiteral("vector space");
+    EXPECT_EQ(retag(paperWithPages({eigen, QString(), NOTHING, NOTHING, space}, {})),
+              QStringList{QStringLiteral("Linear Algebra")});
+    EXPECT_EQ(retag(paperWithPages({eigen, NOTHING, NOTHING, NOTHING, NOTHING, space}, {})),
+              QStringList{QStringLiteral("Untagged")});
+}
+
+TEST_F(Retagging, FileThatCannotBeOpenedKeepsItsTags)
+{
+    const QStringList tags{QStringLiteral("Combinatorics"), QStringLiteral("Untagged")};
+    Paper gone = paperWithPages({NOTHING}, tags);
+    QFile::remove(gone.filepath);
+    EXPECT_EQ(retag(gone), tags);
+
+    Paper notPdf = gone;
+    notPdf.filepath = folder.scratch() + QStringLiteral("/not.pdf");
+    QFile file(notPdf.filepath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("plain text, not a PDF");
+    file.close();
+    EXPECT_EQ(retag(notPdf), tags);
+}
+
+TEST_F(Retagging, BookSubjectsOfAnIsbnNearTheStartCount)
+{
+    server.setRoute(QStringLiteral("/api/books"),
+                    LoopbackHttpServer::Response::json(R"({"ISBN:0306406152": {"subjects": [{"name": "Algebraic topology"}]}})"));
+    const Paper paper = paperWithPages({QStringLiteral("A book.\nISBN 0-306-40615-2")}, {});
+    EXPECT_EQ(retag(paper), QStringList{QStringLiteral("Topology")});
+    EXPECT_EQ(server.requests(),
+              QStringList{QStringLiteral("/api/books?bibkeys=ISBN:0306406152&format=json&jscmd=data")});
+}
+
+TEST_F(Retagging, IsbnBeyondTheFirst3000CharactersIsNotLookedUp)
+{
+    server.setRoute(QStringLiteral("/api/books"),
+                    LoopbackHttpServer::Response::json(R"({"ISBN:0306406152": {"subjects": [{"name": "Topology"}]}})"));
+    // Over 3000 characters of filler on the first page, the ISBN on the second.
+    const Paper paper = paperWithPages({wordsText(600, QStringLiteral("word")), QStringLiteral("ISBN 0-306-40615-2")}, {});
+    EXPECT_EQ(retag(paper), QStringList{QStringLiteral("Untagged")});
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(Retagging, FailedLookupStillTagsFromTheText)
+{
+    server.setRoute(QStringLiteral("/api/books"), {500, "text/html", "<html>busy</html>", false});
+    const Paper paper = paperWithPages({QStringLiteral("ISBN 0-306-40615-2\nmarkov chain and bayesian methods")}, {});
+    ::testing::internal::CaptureStdout();
+    const QStringList tags = retag(paper);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tags, QStringList{QStringLiteral("Probability & Statistics")});
+    EXPECT_NE(output.find("PDFIndexer: Open Library lookup failed: "), std::string::npos);
 }
