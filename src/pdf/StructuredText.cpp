@@ -30,9 +30,14 @@ void StructuredText::appendCharacter(char32_t c, const QRectF &box)
 {
     const Box stored{static_cast<float>(box.left()), static_cast<float>(box.top()),
                      static_cast<float>(box.right()), static_cast<float>(box.bottom())};
-    const qsizetype before = m_text.size();
-    m_text.append(QString::fromUcs4(&c, 1));
-    m_boxes.insert(m_boxes.end(), static_cast<size_t>(m_text.size() - before), stored);
+    if (QChar::requiresSurrogates(c)) {
+        m_text.append(QChar(QChar::highSurrogate(c)));
+        m_text.append(QChar(QChar::lowSurrogate(c)));
+        m_boxes.push_back(stored);
+    } else {
+        m_text.append(QChar(static_cast<char16_t>(c)));
+    }
+    m_boxes.push_back(stored);
 }
 
 void StructuredText::appendLineBreak()

@@ -185,3 +185,47 @@ TEST(Document, UseFromAnotherThreadThrows)
     EXPECT_EQ(code, pdf::WRONG_THREAD);
     EXPECT_EQ(document->pageText(0), "text");
 }
+
+// A page tree that promises more pages than it holds: the engine's failure
+// reaches the caller as one Error of domain "PDF".
+TEST(Document, EngineFailureAfterOpeningIsAnError)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"only page"}};
+    QByteArray bytes = fixture.bytes();
+    const qsizetype count = bytes.indexOf("/Count 1 >>");
+    ASSERT_GT(count, 0);
+    bytes.replace(count, 8, "/Count 2");
+    const QString path = folder.scratch() + "/short.pdf";
+    writeBytes(path, bytes);
+
+    const auto document = Document::open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->pageCount(), 2);
+    EXPECT_EQ(document->pageText(0), "only page");
+    try {
+        document->pageText(1);
+        ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.domain(), "PDF");
+        EXPECT_FALSE(error.description().isEmpty());
+    }
+    EXPECT_EQ(document->pageText(0), "only page"); // still usable
+}
+
+TEST(Document, OutlivesTheThreadThatOpenedIt)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"text"}};
+    const QString path = writeFixture(folder, fixture);
+    std::unique_ptr<Document> document;
+    std::thread([&] {
+        document = Document::open(path);
+        if (document)
+            document->pageText(0);
+    }).join();
+    ASSERT_NE(document, nullptr);
+    document.reset(); // released with the ended thread's context
+}
