@@ -36,7 +36,8 @@ struct FixturePage {
 
 struct FixtureOutlineItem {
     std::optional<QString> title; // none: the item has no /Title
-    // Destination page (0-based), shown at /XYZ 72 (top edge − 72) ; -1: no destination.
+    // Destination page (0-based), at /XYZ 72 (top edge - 72): 72 pt in from the
+    // left and the top. -1 (or no such page): the item has no destination.
     int pageIndex = 0;
     QList<FixtureOutlineItem> children;
 };
