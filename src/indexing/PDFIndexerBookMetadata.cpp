@@ -130,7 +130,7 @@ std::optional<QString> PDFIndexer::extractISBN(const QString &text)
 }
 
 std::optional<PDFIndexer::LookupResult> PDFIndexer::lookupBookMetadata(const QString &isbn,
-                                                                       std::stop_token stop) const
+                                                                       std::stop_token stop)
 {
     const std::optional<QByteArray> address = requestAddress(isbn);
     if (!address)

@@ -44,7 +44,7 @@ bool isCategoryOrUntagged(const QString &tag)
 
 } // namespace
 
-QStringList PDFIndexer::retagTags(const Paper &paper, std::stop_token stop) const
+QStringList PDFIndexer::retagTags(const Paper &paper, std::stop_token stop)
 {
     std::unique_ptr<pdf::Document> document;
     QString body;

@@ -37,7 +37,7 @@ protected:
     Printed lookup(const QString &isbn = ISBN, std::stop_token stop = {})
     {
         ::testing::internal::CaptureStdout();
-        auto result = PDFIndexer().lookupBookMetadata(isbn, std::move(stop));
+        auto result = PDFIndexer::lookupBookMetadata(isbn, std::move(stop));
         return {std::move(result), QString::fromStdString(::testing::internal::GetCapturedStdout())};
     }
 
@@ -251,7 +251,7 @@ TEST_F(BookMetadataLookup, ConcurrentLookupsAreIndependent)
     std::vector<std::optional<PDFIndexer::LookupResult>> results(8);
     for (size_t i = 0; i < results.size(); ++i) {
         threads.emplace_back([&, i] {
-            results[i] = PDFIndexer().lookupBookMetadata(i % 2 ? ISBN : QStringLiteral("0306406152"));
+            results[i] = PDFIndexer::lookupBookMetadata(i % 2 ? ISBN : QStringLiteral("0306406152"));
         });
     }
     for (std::thread &thread : threads)

@@ -176,7 +176,7 @@ protected:
         return paper;
     }
 
-    QStringList retag(const Paper &paper) { return PDFIndexer().retagTags(paper); }
+    QStringList retag(const Paper &paper) { return PDFIndexer::retagTags(paper); }
 
     TempDataFolder folder;
     LoopbackHttpServer server;
