@@ -9,12 +9,23 @@ namespace quarrylume {
 
 void PrintTo(const ParsedQuery &q, std::ostream *os)
 {
-    const auto text = [](const std::optional<QString> &v) {
-        return v ? "\"" + v->toStdString() + "\"" : std::string("none");
+    const auto print = [os](const char *name, const std::optional<QString> &value) {
+        *os << ", " << name << ' ';
+        if (value)
+            *os << '"' << value->toStdString() << '"';
+        else
+            *os << "none";
     };
-    *os << "{fullText \"" << q.fullText.toStdString() << "\", title " << text(q.title) << ", author "
-        << text(q.author) << ", filename " << text(q.filename) << ", year "
-        << (q.year ? std::to_string(*q.year) : std::string("none")) << "}";
+    *os << "{fullText \"" << q.fullText.toStdString() << '"';
+    print("title", q.title);
+    print("author", q.author);
+    print("filename", q.filename);
+    *os << ", year ";
+    if (q.year)
+        *os << *q.year;
+    else
+        *os << "none";
+    *os << '}';
 }
 
 namespace {
@@ -28,6 +39,11 @@ struct ParseCase {
 ParsedQuery freeText(const QString &fullText)
 {
     return ParsedQuery{.fullText = fullText};
+}
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
 
 class ParsedQueryTable : public ::testing::TestWithParam<ParseCase> {};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <stop_token>
+
+namespace quarrylume {
+
+// Suspends the calling GUI-thread coroutine for `duration` on a monotonic clock,
+// never less. A stop request ends the wait early; the caller checks its token.
+QCoro::Task<> sleepFor(std::chrono::milliseconds duration, std::stop_token stop = {});
+
+} // namespace quarrylume

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QThreadPool>
+
+namespace quarrylume {
+
+// The named thread pools that library work runs on, so the GUI thread never
+// waits for the database, a PDF or the network.
+class WorkerPools {
+public:
+    static constexpr int DATABASE_THREADS = 4;
+    // Indexing tasks of one import that run at once.
+    static constexpr int IMPORT_CONCURRENCY = 6;
+
+    WorkerPools();
+    // Waits for the work still running.
+    ~WorkerPools();
+    WorkerPools(const WorkerPools &) = delete;
+    WorkerPools &operator=(const WorkerPools &) = delete;
+
+    static WorkerPools &shared();
+
+    // Service and database calls.
+    QThreadPool &database() { return m_database; }
+    // Indexing of imported files.
+    QThreadPool &imports() { return m_imports; }
+
+private:
+    QThreadPool m_database;
+    QThreadPool m_imports;
+};
+
+} // namespace quarrylume
