@@ -1,0 +1,257 @@
+#pragma once
+
+#include "library/IndexFilesResponse.h"
+#include "library/LibraryServices.h"
+#include "library/OffThread.h"
+#include "library/SidebarItem.h"
+#include "model/Bookmark.h"
+#include "model/Paper.h"
+#include "model/SearchResult.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+#include <stop_token>
+
+namespace quarrylume {
+
+// The state and controller of one library window, on the GUI thread. Every
+// stored property notifies only when it changes (texts by canonical
+// equivalence); `lastImportResult` and in-place list changes always notify.
+// Asynchronous operations are coroutines that await service calls on worker
+// pools; the view model may be destroyed while they are suspended, so each
+// continuation checks a QPointer to it before touching it.
+class LibraryViewModel final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<quarrylume::Paper> papers READ papers WRITE setPapers NOTIFY papersChanged)
+    Q_PROPERTY(QList<quarrylume::SearchResult> searchResults READ searchResults WRITE setSearchResults NOTIFY searchResultsChanged)
+    Q_PROPERTY(std::optional<quarrylume::Paper> selectedPaper READ selectedPaper WRITE setSelectedPaper NOTIFY selectedPaperChanged)
+    Q_PROPERTY(QString queryText READ queryText WRITE setQueryText NOTIFY queryTextChanged)
+    Q_PROPERTY(bool isSearching READ isSearching WRITE setIsSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(quarrylume::SidebarItem currentSidebarItem READ currentSidebarItem WRITE setCurrentSidebarItem NOTIFY currentSidebarItemChanged)
+    Q_PROPERTY(QStringList allTags READ allTags WRITE setAllTags NOTIFY allTagsChanged)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isImporting READ isImporting WRITE setIsImporting NOTIFY isImportingChanged)
+    Q_PROPERTY(std::optional<quarrylume::IndexFilesResponse> lastImportResult READ lastImportResult WRITE setLastImportResult NOTIFY lastImportResultChanged)
+    Q_PROPERTY(std::optional<quarrylume::Paper> confirmDeletePaper READ confirmDeletePaper WRITE setConfirmDeletePaper NOTIFY confirmDeletePaperChanged)
+    Q_PROPERTY(bool trashTargeted READ trashTargeted WRITE setTrashTargeted NOTIFY trashTargetedChanged)
+    Q_PROPERTY(double importProgress READ importProgress WRITE setImportProgress NOTIFY importProgressChanged)
+    Q_PROPERTY(QString importStatus READ importStatus WRITE setImportStatus NOTIFY importStatusChanged)
+    Q_PROPERTY(qint64 importingCount READ importingCount WRITE setImportingCount NOTIFY importingCountChanged)
+    Q_PROPERTY(qint64 importingTotal READ importingTotal WRITE setImportingTotal NOTIFY importingTotalChanged)
+    Q_PROPERTY(bool isCancellingImport READ isCancellingImport WRITE setIsCancellingImport NOTIFY isCancellingImportChanged)
+    Q_PROPERTY(std::optional<QString> scrollToId READ scrollToId WRITE setScrollToId NOTIFY scrollToIdChanged)
+    Q_PROPERTY(QString importTimeEstimate READ importTimeEstimate WRITE setImportTimeEstimate NOTIFY importTimeEstimateChanged)
+    Q_PROPERTY(QList<quarrylume::Bookmark> bookmarks READ bookmarks WRITE setBookmarks NOTIFY bookmarksChanged)
+    Q_PROPERTY(qint64 searchFocusRequest READ searchFocusRequest WRITE setSearchFocusRequest NOTIFY searchFocusRequestChanged)
+    Q_PROPERTY(QList<QUrl> discoveredPDFs READ discoveredPDFs WRITE setDiscoveredPDFs NOTIFY discoveredPDFsChanged)
+    Q_PROPERTY(bool showImportPicker READ showImportPicker WRITE setShowImportPicker NOTIFY showImportPickerChanged)
+    Q_PROPERTY(bool isRetagging READ isRetagging WRITE setIsRetagging NOTIFY isRetaggingChanged)
+    Q_PROPERTY(double retagProgress READ retagProgress WRITE setRetagProgress NOTIFY retagProgressChanged)
+    Q_PROPERTY(qint64 retagCount READ retagCount WRITE setRetagCount NOTIFY retagCountChanged)
+    Q_PROPERTY(qint64 retagTotal READ retagTotal WRITE setRetagTotal NOTIFY retagTotalChanged)
+    Q_PROPERTY(std::optional<QString> retagResult READ retagResult WRITE setRetagResult NOTIFY retagResultChanged)
+    // Derived lists: recomputed on every read; visibleListsChanged follows their inputs.
+    Q_PROPERTY(QList<quarrylume::Paper> filteredPapers READ filteredPapers NOTIFY visibleListsChanged)
+    Q_PROPERTY(QList<quarrylume::SearchResult> filteredSearchResults READ filteredSearchResults NOTIFY visibleListsChanged)
+    Q_PROPERTY(QStringList visiblePaperIds READ visiblePaperIds NOTIFY visibleListsChanged)
+    Q_PROPERTY(QStringList visibleTags READ visibleTags NOTIFY visibleListsChanged)
+
+public:
+    using SidebarItem = quarrylume::SidebarItem;
+    using IndexFilesResponse = quarrylume::IndexFilesResponse;
+
+    static constexpr std::chrono::milliseconds SEARCH_DEBOUNCE{400};
+    static inline const QString CURRENTLY_READING_TAG = QStringLiteral("_currently_reading");
+
+    // Opens nothing and loads nothing.
+    explicit LibraryViewModel(LibraryServices services, QObject *parent = nullptr);
+    ~LibraryViewModel() override;
+
+    // Stored properties.
+    const QList<Paper> &papers() const { return m_papers; }
+    const QList<SearchResult> &searchResults() const { return m_searchResults; }
+    const std::optional<Paper> &selectedPaper() const { return m_selectedPaper; }
+    const QString &queryText() const { return m_queryText; }
+    bool isSearching() const { return m_isSearching; }
+    bool isLoading() const { return m_isLoading; }
+    const SidebarItem &currentSidebarItem() const { return m_currentSidebarItem; }
+    const QStringList &allTags() const { return m_allTags; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    bool isImporting() const { return m_isImporting; }
+    const std::optional<IndexFilesResponse> &lastImportResult() const { return m_lastImportResult; }
+    const std::optional<Paper> &confirmDeletePaper() const { return m_confirmDeletePaper; }
+    bool trashTargeted() const { return m_trashTargeted; }
+    double importProgress() const { return m_importProgress; }
+    const QString &importStatus() const { return m_importStatus; }
+    qint64 importingCount() const { return m_importingCount; }
+    qint64 importingTotal() const { return m_importingTotal; }
+    bool isCancellingImport() const { return m_isCancellingImport; }
+    const std::optional<QString> &scrollToId() const { return m_scrollToId; }
+    const QString &importTimeEstimate() const { return m_importTimeEstimate; }
+    const QList<Bookmark> &bookmarks() const { return m_bookmarks; }
+    qint64 searchFocusRequest() const { return m_searchFocusRequest; }
+    const QList<QUrl> &discoveredPDFs() const { return m_discoveredPDFs; }
+    bool showImportPicker() const { return m_showImportPicker; }
+    bool isRetagging() const { return m_isRetagging; }
+    double retagProgress() const { return m_retagProgress; }
+    qint64 retagCount() const { return m_retagCount; }
+    qint64 retagTotal() const { return m_retagTotal; }
+    const std::optional<QString> &retagResult() const { return m_retagResult; }
+
+    void setPapers(const QList<Paper> &value);
+    void setSearchResults(const QList<SearchResult> &value);
+    void setSelectedPaper(const std::optional<Paper> &value);
+    void setQueryText(const QString &value);
+    void setIsSearching(bool value);
+    void setIsLoading(bool value);
+    void setCurrentSidebarItem(const SidebarItem &value);
+    void setAllTags(const QStringList &value);
+    void setErrorMessage(const std::optional<QString> &value);
+    void setIsImporting(bool value);
+    void setLastImportResult(const std::optional<IndexFilesResponse> &value); // always notifies
+    void setConfirmDeletePaper(const std::optional<Paper> &value);
+    void setTrashTargeted(bool value);
+    void setImportProgress(double value);
+    void setImportStatus(const QString &value);
+    void setImportingCount(qint64 value);
+    void setImportingTotal(qint64 value);
+    void setIsCancellingImport(bool value);
+    void setScrollToId(const std::optional<QString> &value);
+    void setImportTimeEstimate(const QString &value);
+    void setBookmarks(const QList<Bookmark> &value);
+    void setSearchFocusRequest(qint64 value);
+    void setDiscoveredPDFs(const QList<QUrl> &value);
+    void setShowImportPicker(bool value);
+    void setIsRetagging(bool value);
+    void setRetagProgress(double value);
+    void setRetagCount(qint64 value);
+    void setRetagTotal(qint64 value);
+    void setRetagResult(const std::optional<QString> &value);
+
+    // Loading. Asynchronous operations return a task that may be awaited or
+    // dropped (it runs to its end either way); none of them throws.
+
+    // Fills `papers` for the current sidebar item (Recently Imported ignores
+    // `tag`); failures go to `errorMessage`.
+    QCoro::Task<> loadPapers(std::optional<QString> tag = std::nullopt);
+    // Reloads the list of the current sidebar item.
+    QCoro::Task<> refresh();
+    // Stable, by title then authors, localized and case-insensitive; notifies once.
+    void sortPapers();
+    // Refills `allTags` with the names not beginning with "_".
+    QCoro::Task<> loadTags();
+
+    // Search. `search` takes the free text of the parsed query and returns at
+    // once: 400 ms after the last call with text it searches; blank text leaves
+    // search mode.
+    void search(const QString &text);
+    QCoro::Task<> performSearch(QString text);
+    QCoro::Task<> clearSearch();
+
+    // Derived lists, computed from the current `queryText` on every read.
+    QList<Paper> filteredPapers() const;
+    QList<SearchResult> filteredSearchResults() const;
+    QStringList visiblePaperIds() const;
+    QStringList visibleTags() const;
+
+    // The tag that fetches the list of `item` (none for All and Recently Imported).
+    static std::optional<QString> tagFor(const SidebarItem &item);
+
+Q_SIGNALS:
+    void papersChanged();
+    void searchResultsChanged();
+    void selectedPaperChanged();
+    void queryTextChanged();
+    void isSearchingChanged();
+    void isLoadingChanged();
+    void currentSidebarItemChanged();
+    void allTagsChanged();
+    void errorMessageChanged();
+    void isImportingChanged();
+    void lastImportResultChanged();
+    void confirmDeletePaperChanged();
+    void trashTargetedChanged();
+    void importProgressChanged();
+    void importStatusChanged();
+    void importingCountChanged();
+    void importingTotalChanged();
+    void isCancellingImportChanged();
+    void scrollToIdChanged();
+    void importTimeEstimateChanged();
+    void bookmarksChanged();
+    void searchFocusRequestChanged();
+    void discoveredPDFsChanged();
+    void showImportPickerChanged();
+    void isRetaggingChanged();
+    void retagProgressChanged();
+    void retagCountChanged();
+    void retagTotalChanged();
+    void retagResultChanged();
+    // Any input of the derived lists changed.
+    void visibleListsChanged();
+
+private:
+    using Changed = void (LibraryViewModel::*)();
+
+    // Stores `value` and notifies, unless it equals the stored one.
+    template <typename T>
+    void assign(T &field, const T &value, Changed changed);
+    // Lets `edit` change `field` in place, then notifies whatever the result.
+    template <typename T, typename Edit>
+    void editInPlace(T &field, Edit &&edit, Changed changed);
+
+    // Runs a blocking service call on the database pool; await its Outcome.
+    template <typename Work>
+    auto onDatabasePool(Work work)
+    {
+        return runOffThread(m_services.pools.database(), std::move(work));
+    }
+
+    // Starts loadTags without waiting for it.
+    void startTagReload();
+    QCoro::Task<> debouncedSearch(QString text, std::stop_token stop);
+
+    LibraryServices m_services;
+
+    QList<Paper> m_papers;
+    QList<SearchResult> m_searchResults;
+    std::optional<Paper> m_selectedPaper;
+    QString m_queryText;
+    bool m_isSearching = false;
+    bool m_isLoading = false;
+    SidebarItem m_currentSidebarItem = SidebarItem::all();
+    QStringList m_allTags;
+    std::optional<QString> m_errorMessage;
+    bool m_isImporting = false;
+    std::optional<IndexFilesResponse> m_lastImportResult;
+    std::optional<Paper> m_confirmDeletePaper;
+    bool m_trashTargeted = false;
+    double m_importProgress = 0;
+    QString m_importStatus;
+    qint64 m_importingCount = 0;
+    qint64 m_importingTotal = 0;
+    bool m_isCancellingImport = false;
+    std::optional<QString> m_scrollToId;
+    QString m_importTimeEstimate;
+    QList<Bookmark> m_bookmarks;
+    qint64 m_searchFocusRequest = 0;
+    // The pending search or reset; a stop request cancels a search still waiting.
+    std::optional<std::stop_source> m_searchDebounce;
+    QList<QUrl> m_discoveredPDFs;
+    bool m_showImportPicker = false;
+    bool m_isRetagging = false;
+    double m_retagProgress = 0;
+    qint64 m_retagCount = 0;
+    qint64 m_retagTotal = 0;
+    std::optional<QString> m_retagResult;
+};
+
+} // namespace quarrylume
