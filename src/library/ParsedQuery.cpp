@@ -26,6 +26,8 @@ bool isWhitespaceCharacter(const QString &character)
 // UTF-16 offset of the first character that is a colon, or -1.
 qsizetype firstColon(const QString &token)
 {
+    if (!token.contains(u':'))
+        return -1;
     qsizetype offset = 0;
     for (const QString &character : text::userPerceivedCharacters(token)) {
         if (character == u":")

@@ -151,9 +151,14 @@ QStringList userPerceivedCharacters(QStringView text)
     QStringList characters;
     if (text.isEmpty())
         return characters;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) {
+    // Break iterators are not thread-safe and costly to create: one per thread.
+    thread_local const std::unique_ptr<icu::BreakIterator> breaks = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(created) : nullptr;
+    }();
+    if (!breaks) {
         for (const QChar c : text)
             characters.append(QString(c));
         return characters;
