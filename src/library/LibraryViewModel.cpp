@@ -13,32 +13,6 @@
 
 namespace quarrylume {
 
-namespace {
-
-// Equality as the view model's properties judge it: texts by canonical equivalence.
-bool sameValue(const QString &a, const QString &b)
-{
-    return text::canonicallyEqual(a, b);
-}
-
-bool sameValue(const std::optional<QString> &a, const std::optional<QString> &b)
-{
-    return a.has_value() == b.has_value() && (!a || text::canonicallyEqual(*a, *b));
-}
-
-bool sameValue(const QStringList &a, const QStringList &b)
-{
-    return tagListsEqual(a, b);
-}
-
-template <typename T>
-bool sameValue(const T &a, const T &b)
-{
-    return a == b;
-}
-
-} // namespace
-
 LibraryViewModel::LibraryViewModel(LibraryServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
@@ -52,22 +26,6 @@ LibraryViewModel::~LibraryViewModel()
 {
     if (m_searchDebounce)
         m_searchDebounce->request_stop();
-}
-
-template <typename T>
-void LibraryViewModel::assign(T &field, const T &value, Changed changed)
-{
-    if (sameValue(field, value))
-        return;
-    field = value;
-    Q_EMIT(this->*changed)();
-}
-
-template <typename T, typename Edit>
-void LibraryViewModel::editInPlace(T &field, Edit &&edit, Changed changed)
-{
-    std::forward<Edit>(edit)(field);
-    Q_EMIT(this->*changed)();
 }
 
 // Setters

@@ -3,6 +3,7 @@
 #include "library/IndexFilesResponse.h"
 #include "library/LibraryServices.h"
 #include "library/OffThread.h"
+#include "library/PropertyEquality.h"
 #include "library/SidebarItem.h"
 #include "model/Bookmark.h"
 #include "model/Paper.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 namespace quarrylume {
 
@@ -199,14 +201,31 @@ Q_SIGNALS:
     void visibleListsChanged();
 
 private:
+    // An asynchronous operation is a QCoro::Task<> member that
+    //  - takes `const QPointer<LibraryViewModel> self(this)` before its first suspension,
+    //  - builds each blocking call as a named local (onDatabasePool, or runOffThread on
+    //    m_services.pools.imports()) and co_awaits that local,
+    //  - returns at once after any co_await when `self` is null,
+    //  - writes properties through their setters (editInPlace for in-place changes),
+    //  - reports a failed Outcome with setErrorMessage(outcome.error().description()).
     using Changed = void (LibraryViewModel::*)();
 
     // Stores `value` and notifies, unless it equals the stored one.
     template <typename T>
-    void assign(T &field, const T &value, Changed changed);
+    void assign(T &field, const T &value, Changed changed)
+    {
+        if (samePropertyValue(field, value))
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
     // Lets `edit` change `field` in place, then notifies whatever the result.
     template <typename T, typename Edit>
-    void editInPlace(T &field, Edit &&edit, Changed changed);
+    void editInPlace(T &field, Edit &&edit, Changed changed)
+    {
+        std::forward<Edit>(edit)(field);
+        Q_EMIT(this->*changed)();
+    }
 
     // Runs a blocking service call on the database pool; await its Outcome.
     template <typename Work>
