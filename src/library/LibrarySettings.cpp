@@ -1,5 +1,7 @@
 #include "library/LibrarySettings.h"
 
+#include "model/ApplicationSettings.h"
+
 #include <QSettings>
 
 namespace quarrylume {
@@ -16,7 +18,7 @@ std::unique_ptr<QSettings> LibrarySettings::open() const
 {
     if (m_iniFile)
         return std::make_unique<QSettings>(*m_iniFile, QSettings::IniFormat);
-    return std::make_unique<QSettings>();
+    return applicationSettings();
 }
 
 std::optional<QString> LibrarySettings::lastImportDate() const

@@ -14,7 +14,7 @@ namespace quarrylume {
 // platform's user defaults.
 class LibrarySettings {
 public:
-    // The application's settings (QSettings() of the application "Quarrylume").
+    // The application's settings.
     LibrarySettings() = default;
     // A settings file of its own (INI format), for tests.
     explicit LibrarySettings(QString iniFile);
