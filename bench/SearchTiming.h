@@ -1,0 +1,26 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <optional>
+
+namespace quarrylume {
+class DatabaseManager;
+class NativeSearchService;
+}
+
+namespace quarrylume::bench {
+
+class BareConnection;
+
+// Times one query `repeat` times (after one untimed first call, reported as
+// first_ms) through NativeSearchService::search and searchInPaper, the library
+// statement alone through the store's connection (search_store), and the same
+// two statements bare through sqlite3. The in-paper search looks in `paperId`,
+// or else in the best result's paper; it is left out when there is neither.
+nlohmann::ordered_json measureSearch(DatabaseManager &db, const NativeSearchService &search, const BareConnection &bare,
+                                     const QString &query, int repeat, const std::optional<QString> &paperId);
+
+} // namespace quarrylume::bench
