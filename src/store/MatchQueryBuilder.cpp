@@ -235,6 +235,9 @@ QString buildMatchQuery(const QString &userText)
     QString text = userText;
     text.replace(QChar(0x201C), u'"');
     text.replace(QChar(0x201D), u'"');
+    // The store binds text only up to its first NUL, which would cut the
+    // expression short (inside a phrase, say); a NUL separates like a space.
+    text.replace(QChar(u'\0'), u' ');
 
     const icu::RegexPattern *pattern = tokenPattern();
     if (!pattern) {
