@@ -42,9 +42,25 @@ void StructuredText::appendCharacter(char32_t c, const QRectF &box)
 
 void StructuredText::appendLineBreak()
 {
+    appendWithoutBox(u'\n');
+}
+
+void StructuredText::appendSpace()
+{
+    appendWithoutBox(u' ');
+}
+
+void StructuredText::appendWithoutBox(char16_t c)
+{
     const float none = std::numeric_limits<float>::quiet_NaN();
-    m_text.append(u'\n');
+    m_text.append(QChar(c));
     m_boxes.push_back(Box{none, none, none, none});
+}
+
+void StructuredText::continueOnNextLine()
+{
+    if (m_continuations.empty() || m_continuations.back() != size())
+        m_continuations.push_back(size());
 }
 
 QRectF StructuredText::boxAt(qsizetype offset) const
@@ -79,8 +95,12 @@ QList<QRectF> StructuredText::lineRects(qsizetype offset, qsizetype length) cons
     const auto [begin, end] = clamped(offset, length);
     QList<QRectF> rects;
     Extent line;
+    auto continuation = std::lower_bound(m_continuations.cbegin(), m_continuations.cend(), begin);
     for (qsizetype i = begin; i < end; ++i) {
-        if (m_text[i] == u'\n') {
+        const bool nextLine = continuation != m_continuations.cend() && *continuation == i;
+        if (nextLine)
+            ++continuation;
+        if (m_text[i] == u'\n' || nextLine) {
             if (line.isSet())
                 rects.append(line.rect());
             line = Extent();
