@@ -3,6 +3,7 @@
 #include "model/Error.h"
 #include "pdf/Engine.h"
 #include "pdf/OutlineReader.h"
+#include "pdf/PageTextBuilder.h"
 
 #include <QFile>
 
@@ -50,29 +51,28 @@ engine::Owned<pdf_page> loadPage(fz_context *ctx, pdf_document *doc, int pageInd
     return engine::create(ctx, [&] { return pdf_load_page(ctx, doc, pageIndex); });
 }
 
-// Every line of every text block, lines joined with '\n'.
+// Every line of every text block, in the engine's order.
 std::shared_ptr<const StructuredText> extractText(fz_context *ctx, pdf_document *doc, int pageIndex)
 {
     const auto page = loadPage(ctx, doc, pageIndex);
     const auto stext = engine::create(ctx, [&] { return fz_new_stext_page_from_page(ctx, &page->super, nullptr); });
-    auto text = std::make_shared<StructuredText>();
-    bool firstLine = true;
+    std::vector<TextLine> lines;
     for (const fz_stext_block *block = stext->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (const fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
             if (!line->first_char)
                 continue;
-            if (!firstLine)
-                text->appendLineBreak();
-            firstLine = false;
+            TextLine &extracted = lines.emplace_back();
+            extracted.horizontal = line->wmode == 0 && line->dir.x > 0.99f;
             for (const fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
                 const fz_rect r = fz_rect_from_quad(ch->quad);
-                text->appendCharacter(validCharacter(ch->c), QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)));
+                extracted.characters.push_back(TextCharacter{
+                    validCharacter(ch->c), QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)), ch->size, false});
             }
         }
     }
-    return text;
+    return buildPageText(std::move(lines));
 }
 
 // The page's box in page space. Call inside guarded().

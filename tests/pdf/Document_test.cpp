@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <thread>
 
 using namespace quarrylume;
@@ -128,11 +129,14 @@ TEST(Document, TextOfManyScriptsComesOutAsWritten)
         QString::fromUtf8("مرحبا بالعالم"),
         QString::fromUtf8("\U0001D400\U0001D401 math"),
         "hyphen-",
-        "ated words",
+        "Ated words",
     };
+    // Right-to-left text drawn as writers place it: in visual order.
+    QStringList drawn = lines;
+    std::reverse(drawn[1].begin(), drawn[1].end());
     TempDataFolder folder;
     PdfFixture fixture;
-    fixture.pages = {{lines.join(u'\n')}};
+    fixture.pages = {{drawn.join(u'\n')}};
     const auto document = openFixture(folder, fixture);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->pageText(0), lines.join(u'\n'));

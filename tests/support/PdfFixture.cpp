@@ -250,7 +250,23 @@ QByteArray number(double value)
     return QByteArray::number(value, 'f', 2);
 }
 
-QByteArray contentStream(const FontCodes &codes, const QStringList &lines, double height)
+// One line's text-showing operator: a plain string, or with a word gap the
+// words as strings with the gap as a TJ adjustment between them.
+QByteArray showLine(const FontCodes &codes, const QString &line, std::optional<int> wordGap)
+{
+    if (!wordGap)
+        return PdfWriter::literal(codes.encode(line)) + " Tj\n";
+    QByteArray out = "[";
+    const QStringList words = line.split(u' ');
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            out += " " + QByteArray::number(-*wordGap) + " ";
+        out += PdfWriter::literal(codes.encode(words[i]));
+    }
+    return out + "] TJ\n";
+}
+
+QByteArray contentStream(const FontCodes &codes, const QStringList &lines, double height, std::optional<int> wordGap)
 {
     if (lines.size() == 1 && lines.front().isEmpty())
         return {};
@@ -260,7 +276,7 @@ QByteArray contentStream(const FontCodes &codes, const QStringList &lines, doubl
         if (i > 0)
             out += "T*\n";
         if (!lines[i].isEmpty())
-            out += PdfWriter::literal(codes.encode(lines[i])) + " Tj\n";
+            out += showLine(codes, lines[i], wordGap);
     }
     return out + "ET\n";
 }
@@ -356,7 +372,7 @@ QByteArray PdfFixture::bytes() const
         if (page.artBox)
             body += " /ArtBox " + rect(*page.artBox);
         writer.set(pageObject, body + " >>");
-        writer.setStream(contents, contentStream(codes, lines, height));
+        writer.setStream(contents, contentStream(codes, lines, height, page.wordGap));
         pageObjects.append(pageObject);
         heights.append(height);
     }

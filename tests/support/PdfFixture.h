@@ -32,6 +32,9 @@ struct FixtureLayout {
 struct FixturePage {
     QString text; // lines separated by '\n'; empty: a page without text
     std::optional<QRectF> artBox = std::nullopt; // PDF coordinates (origin bottom left)
+    // Thousandths of an em: every ' ' of the text is drawn as that much empty
+    // space instead of a space glyph, as some writers separate words.
+    std::optional<int> wordGap = std::nullopt;
 };
 
 struct FixtureOutlineItem {
