@@ -58,7 +58,10 @@ void separateWordsAtGaps(TextLine &line)
             if (previous.box && ch.box && !isSpace(previous.c) && !isSpace(ch.c)) {
                 const double gap = std::max(ch.box->left() - previous.box->right(),
                                             previous.box->left() - ch.box->right());
-                if (gap > WORD_GAP * std::max(previous.size, ch.size))
+                // A font without a size (some Type 3 fonts) is measured by its glyphs' height.
+                const double fontSize = std::max(previous.size, ch.size);
+                const double size = fontSize > 0 ? fontSize : std::max(previous.box->height(), ch.box->height());
+                if (gap > WORD_GAP * size)
                     separated.push_back(TextCharacter{U' ', std::nullopt, 0, false});
             }
         }
