@@ -1,5 +1,7 @@
 #include "library/LibraryServices.h"
 
+#include "indexing/PDFIndexer.h"
+
 namespace quarrylume {
 
 LibraryServices LibraryServices::shared()
@@ -10,7 +12,15 @@ LibraryServices LibraryServices::shared()
         .spotlight = CoreSpotlightIndexer::shared(),
         .pools = WorkerPools::shared(),
         .settings = LibrarySettings(),
+        .indexFile = [](const QString &path, std::stop_token stop) {
+            return PDFIndexer::shared().indexFile(path, std::move(stop));
+        },
     };
+}
+
+LibraryServices::RetagTags LibraryServices::defaultRetagTags()
+{
+    return [](const Paper &paper) { return PDFIndexer::retagTags(paper); };
 }
 
 } // namespace quarrylume

@@ -26,6 +26,8 @@ LibraryViewModel::~LibraryViewModel()
 {
     if (m_searchDebounce)
         m_searchDebounce->request_stop();
+    if (m_currentImportTask)
+        m_currentImportTask->request_stop();
 }
 
 // Setters
@@ -159,6 +161,11 @@ QCoro::Task<> LibraryViewModel::loadTags()
 void LibraryViewModel::startTagReload()
 {
     loadTags(); // runs on by itself; continuations are guarded
+}
+
+void LibraryViewModel::startRefresh()
+{
+    refresh(); // runs on by itself; continuations are guarded
 }
 
 // Search

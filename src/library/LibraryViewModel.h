@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/ImportPicker.h"
 #include "library/IndexFilesResponse.h"
 #include "library/LibraryServices.h"
 #include "library/OffThread.h"
@@ -17,6 +18,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <utility>
@@ -72,6 +75,9 @@ public:
 
     static constexpr std::chrono::milliseconds SEARCH_DEBOUNCE{400};
     static inline const QString CURRENTLY_READING_TAG = QStringLiteral("_currently_reading");
+    static inline const QString UNTAGGED_TAG = QStringLiteral("Untagged");
+    // The wait before a metadata edit asks the grid to scroll to the paper.
+    static constexpr std::chrono::milliseconds SCROLL_AFTER_EDIT{50};
 
     // Opens nothing and loads nothing.
     explicit LibraryViewModel(LibraryServices services, QObject *parent = nullptr);
@@ -167,6 +173,58 @@ public:
     // The tag that fetches the list of `item` (none for All and Recently Imported).
     static std::optional<QString> tagFor(const SidebarItem &item);
 
+    // Edits (LibraryViewModelEdits.cpp). Failures go to `errorMessage`, except
+    // for the two bulk operations, which print one line per paper.
+
+    // Defines the trimmed name; reloads the tags, not the papers.
+    QCoro::Task<> createTag(QString name);
+    // Renames everywhere; a selected tag stays selected under its new name.
+    QCoro::Task<> renameTag(QString oldName, QString newName);
+    // Removes the definition and every use in one transaction; a selected tag
+    // gives way to All Papers.
+    QCoro::Task<> deleteTag(QString name);
+    // Puts the (trimmed) tag on every visible paper, taking "Untagged" off
+    // unless that is the tag, then refreshes; nothing without visible papers.
+    QCoro::Task<> applyTagToVisible(QString tag);
+    // Takes exactly `tag` off every visible paper, then refreshes.
+    QCoro::Task<> removeTagFromVisible(QString tag);
+    // Adds the tag, and takes "Untagged" off for any other tag.
+    QCoro::Task<> addTag(Paper paper, QString tag);
+    QCoro::Task<> removeTag(Paper paper, QString tag);
+    // A paper dropped on a sidebar item: tags it (or untags it for All Papers),
+    // then shows the item. A failed tag change keeps the current item, so that
+    // the reload of another list does not clear the error before it is seen.
+    QCoro::Task<> dropPaper(Paper paper, SidebarItem target);
+    // Removes the paper from the library and from the list, without a reload.
+    QCoro::Task<> deletePaper(Paper paper);
+    // Absent values stay as they are; the list is re-sorted and, 50 ms later,
+    // `scrollToId` names the paper.
+    QCoro::Task<> updatePaperMetadata(Paper paper, std::optional<QString> title, std::optional<QString> authors,
+                                      std::optional<qint64> year);
+    QCoro::Task<> deleteBookmark(QString bookmarkId);
+
+    // Import (LibraryViewModelImport.cpp).
+
+    // The dialog `openImportPanel` asks; without one it does nothing.
+    void setImportPicker(std::shared_ptr<ImportPicker> picker);
+    // Asks the picker, finds the PDFs among the chosen files and folders (off
+    // the GUI thread) and hands them to importSelected.
+    QCoro::Task<> openImportPanel();
+    // Drops the files already stored; one new file is imported at once, several
+    // (or any when `forceReview`) go to the review sheet (`discoveredPDFs`).
+    QCoro::Task<> importSelected(QList<QUrl> files, bool forceReview);
+    // Starts importing the files; does nothing for an empty list or while an
+    // import runs.
+    void startImport(const QStringList &paths);
+    // Stops submitting files; tasks not yet begun give back nothing, running
+    // ones see their stop token.
+    void cancelImport();
+    static QString formatTimeEstimate(double seconds);
+
+    // Re-tagging (LibraryViewModelRetag.cpp). Returns at once; does nothing
+    // while a re-tag runs.
+    void startRetag();
+
 Q_SIGNALS:
     void papersChanged();
     void searchResultsChanged();
@@ -236,6 +294,18 @@ private:
 
     // Starts loadTags without waiting for it.
     void startTagReload();
+    // Starts refresh without waiting for it.
+    void startRefresh();
+
+    // Edits of the first listed paper with `paperId` and of the selection if it
+    // is that paper, in place.
+    void editTagsOf(const QString &paperId, const std::function<void(QStringList &)> &edit);
+    // addTag and removeTag, telling whether they succeeded.
+    QCoro::Task<bool> addTagReporting(Paper paper, QString tag);
+    QCoro::Task<bool> removeTagReporting(Paper paper, QString tag);
+
+    QCoro::Task<> runImport(QStringList paths, std::stop_token stop);
+    QCoro::Task<> retagAll();
     QCoro::Task<> debouncedSearch(QString text, std::stop_token stop);
 
     LibraryServices m_services;
@@ -266,6 +336,9 @@ private:
     std::optional<std::stop_source> m_searchDebounce;
     QList<QUrl> m_discoveredPDFs;
     bool m_showImportPicker = false;
+    // Cancels the running import; none when idle.
+    std::optional<std::stop_source> m_currentImportTask;
+    std::shared_ptr<ImportPicker> m_importPicker;
     bool m_isRetagging = false;
     double m_retagProgress = 0;
     qint64 m_retagCount = 0;

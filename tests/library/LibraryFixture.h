@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TempDataFolder.h"
+#include "indexing/PDFIndexer.h"
 #include "library/LibraryServices.h"
 #include "library/LibraryViewModel.h"
 #include "mirror/CoreSpotlightIndexer.h"
@@ -86,10 +87,17 @@ protected:
             .spotlight = spotlight,
             .pools = pools,
             .settings = LibrarySettings(settingsFile),
+            .indexFile = [this](const QString &path, std::stop_token stop) {
+                return indexer.indexFile(path, std::move(stop));
+            },
         };
     }
 
-    std::unique_ptr<LibraryViewModel> makeViewModel() { return std::make_unique<LibraryViewModel>(services()); }
+    std::unique_ptr<LibraryViewModel> makeViewModel() { return makeViewModel(services()); }
+    std::unique_ptr<LibraryViewModel> makeViewModel(LibraryServices with)
+    {
+        return std::make_unique<LibraryViewModel>(std::move(with));
+    }
 
     void store(const StoredPaper &paper)
     {
@@ -104,6 +112,22 @@ protected:
     void storeText(const QString &paperId, const QString &text)
     {
         db.insertFTSRows(paperId, {FTSRow{text, 1}});
+    }
+
+    // The paper's stored tags, sorted.
+    QStringList storedTags(const QString &paperId)
+    {
+        QStringList tags = library.fetchTags({paperId}).value(paperId);
+        tags.sort();
+        return tags;
+    }
+
+    // Statements that change `table` for rows matching `when` fail with "refused".
+    void refuse(const QString &event, const QString &table, const QString &when)
+    {
+        db.execute(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, "
+                                  "'refused'); END")
+                       .arg(event, table, when));
     }
 
     // Every later read of papers fails with the database's error.
@@ -155,6 +179,7 @@ protected:
     CoreSpotlightIndexer spotlight{mirror};
     NativeLibraryService library{db, spotlight};
     NativeSearchService searchService{db, library};
+    PDFIndexer indexer{db, library, spotlight, folder.path()};
     WorkerPools pools;
     QString settingsFile = folder.scratch() + QStringLiteral("/settings.ini");
 };

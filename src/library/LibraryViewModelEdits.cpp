@@ -1,0 +1,355 @@
+// Tag, drop, removal, metadata and bookmark edits of the library window.
+#include "library/LibraryViewModel.h"
+
+#include "library/Delay.h"
+#include "model/Console.h"
+#include "model/TextRules.h"
+#include "store/DatabaseManager.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace quarrylume {
+
+namespace {
+
+const QString INSERT_TAG = QStringLiteral("INSERT OR IGNORE INTO tags (paper_id, tag) VALUES (?, ?)");
+const QString DELETE_TAG = QStringLiteral("DELETE FROM tags WHERE paper_id = ? AND tag = ?");
+const QString SELECT_PAPER = QStringLiteral("SELECT * FROM papers WHERE id = ?");
+
+bool holdsTag(const QStringList &tags, const QString &tag)
+{
+    return std::any_of(tags.cbegin(), tags.cend(), [&](const QString &held) { return text::canonicallyEqual(held, tag); });
+}
+
+void removeEvery(QStringList &tags, const QString &tag)
+{
+    tags.removeIf([&](const QString &held) { return text::canonicallyEqual(held, tag); });
+}
+
+// The visible ids, each once.
+QStringList distinctIds(QStringList ids)
+{
+    ids.removeDuplicates();
+    return ids;
+}
+
+// Re-reads the paper and mirrors it, when it is still stored.
+void mirrorStoredPaper(const NativeLibraryService &library, const CoreSpotlightIndexer &spotlight, const QString &id)
+{
+    if (const std::optional<Paper> paper = library.fetchPaper(id))
+        spotlight.indexPaper(*paper);
+}
+
+} // namespace
+
+void LibraryViewModel::editTagsOf(const QString &paperId, const std::function<void(QStringList &)> &edit)
+{
+    const auto listed = std::find_if(m_papers.cbegin(), m_papers.cend(),
+                                     [&](const Paper &paper) { return paper.id == paperId; });
+    if (listed != m_papers.cend()) {
+        const qsizetype at = listed - m_papers.cbegin();
+        editInPlace(m_papers, [&](QList<Paper> &papers) { edit(papers[at].tags); }, &LibraryViewModel::papersChanged);
+    }
+    if (m_selectedPaper && m_selectedPaper->id == paperId)
+        editInPlace(m_selectedPaper, [&](std::optional<Paper> &paper) { edit(paper->tags); },
+                    &LibraryViewModel::selectedPaperChanged);
+}
+
+QCoro::Task<> LibraryViewModel::createTag(QString name)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const QString trimmed = text::trimmedSpacesAndTabs(name);
+    if (trimmed.isEmpty())
+        co_return;
+    const NativeLibraryService &library = m_services.library;
+    const auto creating = onDatabasePool([&library, trimmed] { library.createTag(trimmed); });
+    const auto created = co_await creating;
+    if (!self)
+        co_return;
+    if (!created.succeeded()) {
+        setErrorMessage(created.error().description());
+        co_return;
+    }
+    startTagReload();
+}
+
+QCoro::Task<> LibraryViewModel::renameTag(QString oldName, QString newName)
+{
+    const QPointer<LibraryViewModel> self(this);
+    DatabaseManager &db = m_services.library.db();
+    const auto renaming = onDatabasePool([&db, oldName, newName] { db.renameTag(oldName, newName); });
+    const auto renamed = co_await renaming;
+    if (!self)
+        co_return;
+    if (!renamed.succeeded()) {
+        setErrorMessage(renamed.error().description());
+        co_return;
+    }
+    if (m_currentSidebarItem == SidebarItem::tag(oldName)) {
+        const QString trimmed = text::trimmedSpacesAndTabs(newName);
+        setCurrentSidebarItem(SidebarItem::tag(trimmed.isEmpty() ? oldName : trimmed));
+        startTagReload();
+        co_return;
+    }
+    QCoro::Task<> reloading = refresh();
+    co_await reloading;
+    if (self)
+        startTagReload();
+}
+
+QCoro::Task<> LibraryViewModel::deleteTag(QString name)
+{
+    const QPointer<LibraryViewModel> self(this);
+    DatabaseManager &db = m_services.library.db();
+    const auto deleting = onDatabasePool(
+        [&db, name] { db.inTransaction([&](const DatabaseTurn &turn) { turn.deleteTag(name); }); });
+    const auto deleted = co_await deleting;
+    if (!self)
+        co_return;
+    if (!deleted.succeeded()) {
+        setErrorMessage(deleted.error().description());
+        co_return;
+    }
+    if (m_currentSidebarItem == SidebarItem::tag(name)) {
+        setCurrentSidebarItem(SidebarItem::all());
+        startTagReload();
+        co_return;
+    }
+    QCoro::Task<> reloading = refresh();
+    co_await reloading;
+    if (self)
+        startTagReload();
+}
+
+QCoro::Task<> LibraryViewModel::applyTagToVisible(QString tag)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const QStringList ids = distinctIds(visiblePaperIds());
+    if (ids.isEmpty())
+        co_return;
+    const NativeLibraryService &library = m_services.library;
+    const CoreSpotlightIndexer &spotlight = m_services.spotlight;
+    const QString trimmed = text::trimmedSpacesAndTabs(tag);
+    const bool untag = tag != UNTAGGED_TAG;
+    for (const QString &id : ids) {
+        // Each statement is a turn of its own; other work may run in between.
+        const auto tagging = onDatabasePool([&library, &spotlight, id, trimmed, untag] {
+            DatabaseManager &db = library.db();
+            db.execute(INSERT_TAG, {id, trimmed});
+            mirrorStoredPaper(library, spotlight, id);
+            if (untag) {
+                db.execute(DELETE_TAG, {id, UNTAGGED_TAG});
+                mirrorStoredPaper(library, spotlight, id);
+            }
+        });
+        const auto tagged = co_await tagging;
+        if (!tagged.succeeded())
+            printLine(QStringLiteral("Failed to tag ") + id + QStringLiteral(": ") + tagged.error().description());
+        if (!self)
+            co_return;
+    }
+    QCoro::Task<> reloading = refresh();
+    co_await reloading;
+}
+
+QCoro::Task<> LibraryViewModel::removeTagFromVisible(QString tag)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const QStringList ids = distinctIds(visiblePaperIds());
+    if (ids.isEmpty())
+        co_return;
+    const NativeLibraryService &library = m_services.library;
+    const CoreSpotlightIndexer &spotlight = m_services.spotlight;
+    for (const QString &id : ids) {
+        const auto untagging = onDatabasePool([&library, &spotlight, id, tag] {
+            DatabaseManager &db = library.db();
+            db.execute(DELETE_TAG, {id, tag});
+            const QList<Paper> stored = library.papersFromRows(db.query(SELECT_PAPER, {id}));
+            if (!stored.isEmpty())
+                spotlight.indexPaper(stored.first());
+        });
+        const auto untagged = co_await untagging;
+        if (!untagged.succeeded())
+            printLine(QStringLiteral("Failed to remove tag from ") + id + QStringLiteral(": ")
+                      + untagged.error().description());
+        if (!self)
+            co_return;
+    }
+    QCoro::Task<> reloading = refresh();
+    co_await reloading;
+}
+
+QCoro::Task<> LibraryViewModel::addTag(Paper paper, QString tag)
+{
+    QCoro::Task<bool> adding = addTagReporting(std::move(paper), std::move(tag));
+    co_await adding;
+}
+
+QCoro::Task<bool> LibraryViewModel::addTagReporting(Paper paper, QString tag)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const QString trimmed = text::trimmedSpacesAndTabs(tag);
+    if (trimmed.isEmpty())
+        co_return true;
+    const NativeLibraryService &library = m_services.library;
+    const auto adding = onDatabasePool([&library, id = paper.id, tag] { library.addTag(id, tag); });
+    const auto added = co_await adding;
+    if (!self)
+        co_return false;
+    if (!added.succeeded()) {
+        setErrorMessage(added.error().description());
+        co_return false;
+    }
+    // Looked up again by id: a reload may have replaced the list meanwhile.
+    editTagsOf(paper.id, [&](QStringList &tags) {
+        if (!holdsTag(tags, trimmed))
+            tags.append(trimmed);
+    });
+
+    if (trimmed != UNTAGGED_TAG && holdsTag(paper.tags, UNTAGGED_TAG)) {
+        const auto untagging = onDatabasePool([&library, id = paper.id] { library.removeTag(id, UNTAGGED_TAG); });
+        const auto untagged = co_await untagging;
+        if (!self)
+            co_return false;
+        if (!untagged.succeeded()) {
+            setErrorMessage(untagged.error().description());
+            co_return false;
+        }
+        editTagsOf(paper.id, [](QStringList &tags) { removeEvery(tags, UNTAGGED_TAG); });
+    }
+    startTagReload();
+    co_return true;
+}
+
+QCoro::Task<> LibraryViewModel::removeTag(Paper paper, QString tag)
+{
+    QCoro::Task<bool> removing = removeTagReporting(std::move(paper), std::move(tag));
+    co_await removing;
+}
+
+QCoro::Task<bool> LibraryViewModel::removeTagReporting(Paper paper, QString tag)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const NativeLibraryService &library = m_services.library;
+    const auto removing = onDatabasePool([&library, id = paper.id, tag] { library.removeTag(id, tag); });
+    const auto removed = co_await removing;
+    if (!self)
+        co_return false;
+    if (!removed.succeeded()) {
+        setErrorMessage(removed.error().description());
+        co_return false;
+    }
+    editTagsOf(paper.id, [&](QStringList &tags) { removeEvery(tags, tag); });
+    startTagReload();
+    co_return true;
+}
+
+QCoro::Task<> LibraryViewModel::dropPaper(Paper paper, SidebarItem target)
+{
+    const QPointer<LibraryViewModel> self(this);
+    std::optional<QString> tagToAdd;
+    std::optional<QString> tagToRemove;
+    switch (target.kind()) {
+    case SidebarItem::Kind::Tag:
+        if (!holdsTag(paper.tags, target.tagName()))
+            tagToAdd = target.tagName();
+        break;
+    case SidebarItem::Kind::CurrentlyReading:
+        if (!holdsTag(paper.tags, CURRENTLY_READING_TAG))
+            tagToAdd = CURRENTLY_READING_TAG;
+        break;
+    case SidebarItem::Kind::All:
+        tagToRemove = tagFor(m_currentSidebarItem); // none when All or Recently Imported is shown
+        break;
+    case SidebarItem::Kind::RecentlyImported:
+        break;
+    }
+
+    bool succeeded = true;
+    if (tagToAdd) {
+        QCoro::Task<bool> adding = addTagReporting(paper, *tagToAdd);
+        succeeded = co_await adding;
+    } else if (tagToRemove) {
+        QCoro::Task<bool> removing = removeTagReporting(paper, *tagToRemove);
+        succeeded = co_await removing;
+    }
+    if (!self || !succeeded)
+        co_return;
+    setCurrentSidebarItem(target);
+}
+
+QCoro::Task<> LibraryViewModel::deletePaper(Paper paper)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const NativeLibraryService &library = m_services.library;
+    const auto deleting = onDatabasePool([&library, id = paper.id] { library.deletePaper(id); });
+    const auto deleted = co_await deleting;
+    if (!self)
+        co_return;
+    if (!deleted.succeeded()) {
+        setErrorMessage(deleted.error().description());
+        co_return;
+    }
+    editInPlace(
+        m_papers, [&](QList<Paper> &papers) { papers.removeIf([&](const Paper &p) { return p.id == paper.id; }); },
+        &LibraryViewModel::papersChanged);
+    if (m_selectedPaper && m_selectedPaper->id == paper.id)
+        setSelectedPaper(std::nullopt);
+    startTagReload();
+}
+
+QCoro::Task<> LibraryViewModel::updatePaperMetadata(Paper paper, std::optional<QString> title,
+                                                    std::optional<QString> authors, std::optional<qint64> year)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const NativeLibraryService &library = m_services.library;
+    const auto updating = onDatabasePool(
+        [&library, id = paper.id, title, authors, year] { return library.updatePaper(id, title, authors, year); });
+    const auto updated = co_await updating;
+    if (!self)
+        co_return;
+    if (!updated.succeeded()) {
+        setErrorMessage(updated.error().description());
+        co_return;
+    }
+    const Paper stored = updated.value();
+    const auto listed = std::find_if(m_papers.cbegin(), m_papers.cend(),
+                                     [&](const Paper &p) { return p.id == stored.id; });
+    if (listed != m_papers.cend()) {
+        const qsizetype at = listed - m_papers.cbegin();
+        editInPlace(m_papers, [&](QList<Paper> &papers) { papers[at] = stored; }, &LibraryViewModel::papersChanged);
+        sortPapers(); // a new title may move it
+        QCoro::Task<> pause = sleepFor(SCROLL_AFTER_EDIT);
+        co_await pause;
+        if (!self)
+            co_return;
+        setScrollToId(stored.id);
+    }
+    if (m_selectedPaper && m_selectedPaper->id == stored.id)
+        setSelectedPaper(stored);
+}
+
+QCoro::Task<> LibraryViewModel::deleteBookmark(QString bookmarkId)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const NativeLibraryService &library = m_services.library;
+    const auto deleting = onDatabasePool([&library, bookmarkId] { library.deleteBookmark(bookmarkId); });
+    const auto deleted = co_await deleting;
+    if (!self)
+        co_return;
+    if (!deleted.succeeded()) {
+        setErrorMessage(deleted.error().description());
+        co_return;
+    }
+    editInPlace(
+        m_bookmarks,
+        [&](QList<Bookmark> &bookmarks) {
+            bookmarks.removeIf([&](const Bookmark &bookmark) { return bookmark.id == bookmarkId; });
+        },
+        &LibraryViewModel::bookmarksChanged);
+}
+
+} // namespace quarrylume
