@@ -16,6 +16,7 @@ namespace quarrylume {
 namespace {
 
 const QString INDEXER_ERROR_DOMAIN = QStringLiteral("PDFIndexer");
+const QString PDF_ERROR_DOMAIN = QStringLiteral("PDF");
 constexpr qsizetype ISBN_SEARCH_WORDS = 1000;
 
 void throwIfCancelled(const std::stop_token &stop)
@@ -129,10 +130,24 @@ QList<PDFIndexer::Word> PDFIndexer::readWords(const pdf::Document &document, con
     QList<Word> words;
     for (int index = 0; index < document.pageCount(); ++index) {
         throwIfCancelled(stop);
-        if (const std::optional<QString> text = document.pageText(index))
+        if (const std::optional<QString> text = readablePageText(document, index))
             appendWords(*text, index + 1, words);
     }
     return words;
+}
+
+std::optional<QString> PDFIndexer::readablePageText(const pdf::Document &document, int pageIndex)
+{
+    // A page the engine cannot find or read in a damaged file (a page tree
+    // that loops, a cut-off object) is skipped like a missing page, so the
+    // rest of the document is still indexed.
+    try {
+        return document.pageText(pageIndex);
+    } catch (const Error &error) {
+        if (error.domain() != PDF_ERROR_DOMAIN || error.code() < 0) // the layer's own misuse errors stay
+            throw;
+        return std::nullopt;
+    }
 }
 
 void PDFIndexer::writePaperRecords(const PaperRecord &record) const

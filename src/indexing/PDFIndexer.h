@@ -144,6 +144,7 @@ private:
     Paper knownContent(const Paper &stored, const QString &path) const;
     QString unusedPaperId(const QString &path) const;
     static QList<Word> readWords(const pdf::Document &document, const std::stop_token &stop);
+    static std::optional<QString> readablePageText(const pdf::Document &document, int pageIndex);
     static void appendWords(const QString &pageText, qint64 pageNumber, QList<Word> &words);
     static QString joinWords(const QList<Word> &words, qsizetype count);
 

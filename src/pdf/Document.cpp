@@ -3,6 +3,7 @@
 #include "model/Error.h"
 #include "pdf/Engine.h"
 #include "pdf/OutlineReader.h"
+#include "pdf/PageCount.h"
 #include "pdf/PageTextBuilder.h"
 
 #include <QFile>
@@ -123,7 +124,7 @@ std::unique_ptr<Document> Document::open(const QString &path)
             // Opening already tried the empty user password.
             locked = pdf_needs_password(ctx, state->doc.get()) != 0;
             if (!locked)
-                state->pageCount = pdf_count_pages(ctx, state->doc.get());
+                state->pageCount = plausiblePageCount(ctx, state->doc.get());
         });
         if (locked)
             return nullptr;
