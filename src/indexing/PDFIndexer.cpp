@@ -6,6 +6,7 @@
 #include "model/Timestamp.h"
 #include "model/TextRules.h"
 #include "pdf/Document.h"
+#include "store/ChunkRanges.h"
 #include "store/DatabaseManager.h"
 #include "store/NativeLibraryService.h"
 
@@ -164,7 +165,7 @@ void PDFIndexer::writePaperRecords(const PaperRecord &record) const
                      {record.id, record.title, record.authors, optionalValue(record.year), record.filepath,
                       record.coverPath, record.dateIndexed, qint64(record.pageCount), qint64(record.chunks.size()),
                       optionalValue(record.contentHash)});
-        turn.execute(QStringLiteral("DELETE FROM fts_papers WHERE paper_id = ?"), {record.id});
+        deletePaperChunks(turn, record.id);
         turn.insertFTSRows(record.id, rows);
         for (const QString &tag : record.tags)
             turn.execute(QStringLiteral("INSERT OR IGNORE INTO tags (paper_id, tag) VALUES (?, ?)"),

@@ -1,6 +1,7 @@
 #include "store/DatabaseTurn.h"
 
 #include "model/TextRules.h"
+#include "store/ChunkRanges.h"
 #include "store/DatabaseError.h"
 #include "store/SqliteHandles.h"
 
@@ -120,6 +121,7 @@ void DatabaseTurn::insertFTSRows(const QString &paperId, const std::vector<FTSRo
     const QString sql = QStringLiteral("INSERT INTO fts_papers (paper_id, page_num, content) VALUES (?, ?, ?)");
     observe(sql, {}); // prepared once; its rows are bound per chunk
     const SqliteStatement statement = prepare(m_db, sql);
+    std::optional<ChunkRange> inserted;
     for (const FTSRow &row : rows) {
         sqlite3_reset(statement.get());
         sqlite3_clear_bindings(statement.get());
@@ -127,7 +129,11 @@ void DatabaseTurn::insertFTSRows(const QString &paperId, const std::vector<FTSRo
         sqlite3_bind_int(statement.get(), 2, int(row.page));
         bindText(statement.get(), 3, row.text);
         stepToDone(m_db, statement.get());
+        const qint64 rowid = sqlite3_last_insert_rowid(m_db);
+        inserted = ChunkRange{inserted ? inserted->first : rowid, rowid};
     }
+    if (inserted)
+        extendChunkRange(*this, paperId, *inserted);
 }
 
 void DatabaseTurn::setTags(const QString &paperId, const QStringList &tags) const

@@ -1,5 +1,7 @@
 #include "store/LibrarySchema.h"
 
+#include "store/ChunkRanges.h"
+
 #include <sqlite3.h>
 
 namespace quarrylume {
@@ -92,6 +94,7 @@ void createLibrarySchema(sqlite3 *db)
                 "label TEXT, created_at TEXT, FOREIGN KEY(paper_id) REFERENCES papers(id) ON DELETE CASCADE)");
     runScript(db, "CREATE VIRTUAL TABLE IF NOT EXISTS fts_papers USING fts5(paper_id UNINDEXED, page_num UNINDEXED, "
                   "content, tokenize='unicode61');");
+    createChunkRanges(db);
 }
 
 } // namespace quarrylume

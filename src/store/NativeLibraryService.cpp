@@ -1,6 +1,7 @@
 #include "store/NativeLibraryService.h"
 
 #include "model/TextRules.h"
+#include "store/ChunkRanges.h"
 #include "store/NativeLibraryError.h"
 
 #include <QFile>
@@ -273,7 +274,7 @@ void NativeLibraryService::deletePaper(const QString &id) const
     const std::optional<QString> coverPath =
         rows.empty() ? std::nullopt : rowText(rows.front(), QStringLiteral("cover_path"));
     m_db.execute(QStringLiteral("DELETE FROM papers WHERE id = ?"), {id}); // tags and bookmarks cascade
-    m_db.execute(QStringLiteral("DELETE FROM fts_papers WHERE paper_id = ?"), {id});
+    m_db.inOneTurn([&](const DatabaseTurn &turn) { deletePaperChunks(turn, id); });
     if (coverPath && !coverPath->isEmpty())
         QFile::remove(*coverPath); // a cover that cannot be removed is left behind
     m_spotlight.removePaper(id);

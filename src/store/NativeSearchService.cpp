@@ -3,6 +3,7 @@
 #include "model/Console.h"
 #include "model/Error.h"
 #include "model/Paper.h"
+#include "store/ChunkRanges.h"
 #include "store/DatabaseManager.h"
 #include "store/MatchQueryBuilder.h"
 #include "store/NativeLibraryService.h"
@@ -29,11 +30,14 @@ const QString LIBRARY_SEARCH_SQL = QStringLiteral(
     "    ORDER BY rank\n"
     "    LIMIT 50");
 
+// The paper's chunks by their rowid range, so FTS5 evaluates the expression
+// over that paper only instead of the whole library; the paper_id condition
+// keeps a range that is not contiguous from reaching other papers.
 const QString IN_PAPER_SEARCH_SQL = QStringLiteral(
     "    SELECT page_num,\n"
     "           snippet(fts_papers, 2, '...', '...', '...', 10) as snippet\n"
     "    FROM fts_papers\n"
-    "    WHERE paper_id = ? AND fts_papers MATCH ?\n"
+    "    WHERE fts_papers MATCH ? AND rowid BETWEEN ? AND ? AND paper_id = ?\n"
     "    ORDER BY page_num ASC\n"
     "    LIMIT 100");
 
@@ -138,7 +142,12 @@ QList<Passage> NativeSearchService::searchInPaper(const QString &paperId, const 
         return {};
     SqlRows rows;
     try {
-        rows = m_db.query(IN_PAPER_SEARCH_SQL, {paperId, expression});
+        rows = m_db.inOneTurn([&](const DatabaseTurn &turn) {
+            const std::optional<ChunkRange> range = chunkRangeOf(turn, paperId);
+            if (!range)
+                return SqlRows(); // a paper without chunks
+            return turn.query(IN_PAPER_SEARCH_SQL, {expression, range->first, range->last, paperId});
+        });
     } catch (const Error &error) {
         printLine(QStringLiteral("NativeSearchService: in-paper FTS query failed for '") + expression
                   + QStringLiteral("': ") + error.fullDescription());

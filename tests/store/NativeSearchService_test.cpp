@@ -231,14 +231,14 @@ TEST_F(NativeSearchServiceTest, RunsItsStatementsAndOneBatchedPaperRead)
 
     statements.clear();
     ASSERT_EQ(service.searchInPaper(PAPER_A, u"sparse"_qs).size(), 2);
-    ASSERT_EQ(statements.size(), 1u);
-    EXPECT_EQ(statements[0].first, u"    SELECT page_num,\n"
+    ASSERT_EQ(statements.size(), 2u); // the paper's chunk range, then its chunks
+    EXPECT_EQ(statements[1].first, u"    SELECT page_num,\n"
                                    "           snippet(fts_papers, 2, '...', '...', '...', 10) as snippet\n"
                                    "    FROM fts_papers\n"
-                                   "    WHERE paper_id = ? AND fts_papers MATCH ?\n"
+                                   "    WHERE fts_papers MATCH ? AND rowid BETWEEN ? AND ? AND paper_id = ?\n"
                                    "    ORDER BY page_num ASC\n"
                                    "    LIMIT 100"_qs);
-    EXPECT_EQ(statements[0].second, SqlParams({PAPER_A, u"sparse*"_qs}));
+    EXPECT_EQ(statements[1].second, SqlParams({u"sparse*"_qs, qint64(1), qint64(2), PAPER_A}));
     db.setStatementObserver(nullptr);
 }
 
