@@ -108,7 +108,7 @@ TEST_F(LibraryEditsTest, DeletingTheSelectedTagRunsOneTransactionAndShowsAllPape
     const auto vm = loadedViewModel(SidebarItem::tag("Physics"));
     finish(vm->deleteTag("Physics"));
     EXPECT_EQ(vm->currentSidebarItem(), SidebarItem::all());
-    EXPECT_EQ(log.statements(),
+    EXPECT_EQ(log.statements().mid(0, 4), // then the tag reload
               QStringList({"BEGIN TRANSACTION", "DELETE FROM tag_definitions WHERE name = ?",
                            "DELETE FROM tags WHERE tag = ?", "COMMIT"}));
     EXPECT_EQ(storedTags("alpha"), QStringList({"Untagged"}));
