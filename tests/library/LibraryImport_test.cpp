@@ -235,6 +235,17 @@ TEST_F(LibraryImportTest, ASecondStartWhileImportingDoesNothing)
     EXPECT_FALSE(vm->isImporting());
 }
 
+TEST_F(LibraryImportTest, AWindowClosedDuringAnImportStopsItsFiles)
+{
+    auto vm = gatedViewModel();
+    vm->startImport(numberedPaths(8));
+    waitForStarted(6);
+    vm.reset(); // running files see their stop token; the rest never start
+    pools.imports().waitForDone();
+    settle();
+    EXPECT_EQ(gated.started().size(), 6);
+}
+
 class EstimateTest : public LibraryImportTest {
 protected:
     // Lets the files finish one at a time, each at its given second, and gives
