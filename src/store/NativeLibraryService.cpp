@@ -66,7 +66,7 @@ DatabaseManager &NativeLibraryService::db() const
     return m_db;
 }
 
-// MARK: Reading papers
+// Reading papers
 
 QList<Paper> NativeLibraryService::fetchPapers(const std::optional<QString> &tag) const
 {
@@ -169,7 +169,7 @@ std::optional<Paper> NativeLibraryService::paperFromRow(const SqlRow &row, const
     return paper;
 }
 
-// MARK: Tags
+// Tags
 
 QHash<QString, QStringList> NativeLibraryService::fetchTags(const QStringList &paperIds) const
 {
@@ -227,7 +227,7 @@ void NativeLibraryService::mirrorPaperIfStored(const QString &id) const
         m_spotlight.indexPaper(*paper);
 }
 
-// MARK: Changing papers
+// Changing papers
 
 Paper NativeLibraryService::updatePaper(const QString &id, const std::optional<QString> &title,
                                         const std::optional<QString> &authors, const std::optional<qint64> &year) const
@@ -280,7 +280,7 @@ void NativeLibraryService::deletePaper(const QString &id) const
     m_spotlight.removePaper(id);
 }
 
-// MARK: Bookmarks
+// Bookmarks
 
 QList<Bookmark> NativeLibraryService::fetchBookmarks(const QString &paperId) const
 {

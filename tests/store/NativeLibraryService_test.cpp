@@ -107,7 +107,7 @@ protected:
     std::vector<SeenStatement> seen;
 };
 
-// MARK: Batched reads
+// Batched reads
 
 TEST_F(NativeLibraryServiceTest, ManyIdsAreReadInBatchesOfAtMost500)
 {
@@ -188,7 +188,7 @@ TEST_F(NativeLibraryServiceTest, AnIdRepeatedInALaterBatchGetsItsTagsOnce)
     EXPECT_EQ(statementsStartingWith(QStringLiteral("SELECT paper_id, tag FROM tags")).size(), 2u);
 }
 
-// MARK: Rows to papers
+// Rows to papers
 
 TEST_F(NativeLibraryServiceTest, RowsWithoutTitleOrPathAreLeftOutEverywhere)
 {
@@ -236,7 +236,7 @@ TEST_F(NativeLibraryServiceTest, MissingOrMistypedColumnsTakeTheirDefaults)
     EXPECT_TRUE(bare.tags.isEmpty());
 }
 
-// MARK: Lists
+// Lists
 
 TEST_F(NativeLibraryServiceTest, PapersAreSortedInSqlFoldingOnlyAToZ)
 {
@@ -291,7 +291,7 @@ TEST_F(NativeLibraryServiceTest, AllFilepathsAreTheTextPaths)
     EXPECT_EQ(library.fetchAllFilepaths(), (QSet<QString>{QStringLiteral("/x/a.pdf"), QStringLiteral("/x/b.pdf")}));
 }
 
-// MARK: Tags
+// Tags
 
 TEST_F(NativeLibraryServiceTest, AllTagsAreUsedAndDefinedNamesOnceInByteOrder)
 {
@@ -352,7 +352,7 @@ TEST_F(NativeLibraryServiceTest, CreateTagTrims)
     EXPECT_TRUE(index.calls().isEmpty());
 }
 
-// MARK: Changing papers
+// Changing papers
 
 TEST_F(NativeLibraryServiceTest, UpdatingOnlyTheYearLeavesTheRest)
 {
@@ -476,7 +476,7 @@ TEST_F(NativeLibraryServiceTest, DeletingAMissingPaperStillRunsBothDeletesAndRem
     EXPECT_TRUE(index.indexedItems().isEmpty());
 }
 
-// MARK: Bookmarks
+// Bookmarks
 
 TEST_F(NativeLibraryServiceTest, BookmarksByPageThenCreationTime)
 {
@@ -506,7 +506,7 @@ TEST_F(NativeLibraryServiceTest, BookmarksByPageThenCreationTime)
     EXPECT_EQ(library.fetchBookmarks(QStringLiteral("b")).size(), 1);
 }
 
-// MARK: Failures
+// Failures
 
 TEST(NativeLibraryServiceClosedDatabaseTest, DatabaseErrorsArePassedOnUnchanged)
 {
