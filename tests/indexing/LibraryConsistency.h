@@ -11,7 +11,8 @@ namespace quarrylume::testing {
 
 // What is wrong with a library database, one line per problem; empty when it
 // is consistent: SQLite's and the full-text index's own integrity checks pass,
-// every paper's chunk_count equals its chunk rows, no tag or bookmark row
+// every paper's chunk_count equals its chunk rows and they lie inside its
+// chunk range (where the library keeps ranges), no tag or bookmark row
 // belongs to a missing paper, and (unless `orphanChunksAllowed`) no chunk row
 // does either. Orphan chunks are what an interrupted paper removal leaves.
 inline QStringList libraryProblems(DatabaseManager &db, bool orphanChunksAllowed = false)
@@ -49,6 +50,18 @@ inline QStringList libraryProblems(DatabaseManager &db, bool orphanChunksAllowed
         for (auto it = chunkRows.cbegin(); it != chunkRows.cend(); ++it)
             if (!papers.contains(it.key()))
                 problems << QStringLiteral("%1 chunk rows of missing paper %2").arg(it.value()).arg(it.key());
+    }
+    // In-paper searches and removals reach a paper's chunks through its rowid
+    // range: a chunk outside it would be missed by both.
+    const SqlRows ranges = db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'chunk_ranges'"));
+    if (!ranges.empty()) {
+        const SqlRows outside = db.query(QStringLiteral(
+            "SELECT COUNT(*) AS n FROM fts_papers f JOIN papers p ON p.id = f.paper_id "
+            "LEFT JOIN chunk_ranges r ON r.paper_id = f.paper_id "
+            "WHERE r.paper_id IS NULL OR f.rowid NOT BETWEEN r.first_rowid AND r.last_rowid"));
+        if (rowInteger(outside.front(), QStringLiteral("n")).value_or(-1) != 0)
+            problems << QStringLiteral("%1 chunk rows outside their paper's range")
+                            .arg(rowInteger(outside.front(), QStringLiteral("n")).value_or(-1));
     }
     for (const char *table : {"tags", "bookmarks"}) {
         const SqlRows rows = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE paper_id NOT IN "
