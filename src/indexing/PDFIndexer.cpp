@@ -145,10 +145,17 @@ std::optional<QString> PDFIndexer::readablePageText(const pdf::Document &documen
     try {
         return document.pageText(pageIndex);
     } catch (const Error &error) {
-        if (error.domain() != PDF_ERROR_DOMAIN || error.code() < 0) // the layer's own misuse errors stay
+        if (!isEngineFailure(error))
             throw;
         return std::nullopt;
     }
+}
+
+bool PDFIndexer::isEngineFailure(const Error &error)
+{
+    // The layer's own codes (a document used on the wrong thread, no engine)
+    // are negative: those are not damage in a file.
+    return error.domain() == PDF_ERROR_DOMAIN && error.code() >= 0;
 }
 
 void PDFIndexer::writePaperRecords(const PaperRecord &record) const

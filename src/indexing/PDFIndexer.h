@@ -11,10 +11,13 @@
 #include <stop_token>
 #include <vector>
 
+class QImage;
+
 namespace quarrylume {
 
 class CoreSpotlightIndexer;
 class DatabaseManager;
+class Error;
 class NativeLibraryService;
 struct CompiledKeywordRule; // indexing/CompiledKeywordRule.h
 namespace pdf {
@@ -145,6 +148,9 @@ private:
     QString unusedPaperId(const QString &path) const;
     static QList<Word> readWords(const pdf::Document &document, const std::stop_token &stop);
     static std::optional<QString> readablePageText(const pdf::Document &document, int pageIndex);
+    static QImage coverImage(const pdf::Document &document);
+    // An error of the PDF engine about the file (not a misuse of the PDF layer).
+    static bool isEngineFailure(const Error &error);
     static void appendWords(const QString &pageText, qint64 pageNumber, QList<Word> &words);
     static QString joinWords(const QList<Word> &words, qsizetype count);
 

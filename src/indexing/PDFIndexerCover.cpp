@@ -35,6 +35,19 @@ QString PDFIndexer::coversFolder() const
     return m_dataFolder + QStringLiteral("/covers");
 }
 
+QImage PDFIndexer::coverImage(const pdf::Document &document)
+{
+    // A first page the engine cannot render (a damaged page tree) gives no
+    // image, like one that cannot be encoded.
+    try {
+        return document.renderPage(0, COVER_SIZE);
+    } catch (const Error &error) {
+        if (!isEngineFailure(error))
+            throw;
+        return {};
+    }
+}
+
 QString PDFIndexer::generateCover(const pdf::Document &document, const QString &paperId) const
 {
     if (document.pageCount() < 1)
@@ -42,7 +55,7 @@ QString PDFIndexer::generateCover(const pdf::Document &document, const QString &
     QDir().mkpath(coversFolder()); // a failure shows when the file is written
     const QString target = coversFolder() + QLatin1Char('/') + paperId + QStringLiteral(".jpg");
 
-    const QByteArray jpeg = encodeJpeg(document.renderPage(0, COVER_SIZE));
+    const QByteArray jpeg = encodeJpeg(coverImage(document));
     if (jpeg.isEmpty())
         return target; // stored all the same; there is just no file
 

@@ -206,7 +206,8 @@ TEST_F(MutatedPdfTest, SeedsAreReadablePapersWithText)
 }
 
 // Files whose structure lies give what they really hold. A page tree that
-// loops once failed the whole file with the engine's "cycle in page tree"; a
+// loops once failed the whole file with the engine's "cycle in page tree"
+// (from the page text, or from the cover when the first page is behind it); a
 // claim of two billion pages with "cannot find page 2" (and a reader would
 // have offered them all); a negative claim was stored as page_count -1.
 TEST_F(MutatedPdfTest, StrangeStructuresGiveThePagesTheyReallyHold)
@@ -227,6 +228,7 @@ TEST_F(MutatedPdfTest, StrangeStructuresGiveThePagesTheyReallyHold)
         {"page-tree-kid-is-root", 3, 1, 0},
         {"page-tree-loops-back", 3, 1, 0},
         {"page-tree-first-kid-missing", 2, 1, 0},
+        {"page-tree-first-kid-is-root", 2, 0, 0},
         {"page-count-huge", 1, 1, 0},
         {"page-count-negative", 0, 0, 0},
         {"encrypted-user-password", -1, 0, 0},

@@ -461,6 +461,19 @@ QByteArray missingFirstPagePdf()
     return pdf.finish(catalog);
 }
 
+// A root whose first kid is the root itself: no page can be found at all.
+QByteArray firstKidIsRootPdf()
+{
+    RawPdf pdf;
+    const int catalog = pdf.reserve();
+    const int pages = pdf.reserve();
+    const int font = helvetica(pdf);
+    const int page = pdf.add(pageBody(pages, font, pdf.addStream(textContent("behind the loop"))));
+    pdf.set(pages, "<< /Type /Pages /Kids [" + RawPdf::ref(pages) + " " + RawPdf::ref(page) + "] /Count 2 >>");
+    pdf.set(catalog, "<< /Type /Catalog /Pages " + RawPdf::ref(pages) + " >>");
+    return pdf.finish(catalog);
+}
+
 QList<PdfVariant> strangePdfVariants()
 {
     constexpr int DEEP = 10000;
@@ -472,6 +485,7 @@ QList<PdfVariant> strangePdfVariants()
         {QStringLiteral("page-tree-kid-is-root"), loopingPageTreePdf(true)},
         {QStringLiteral("page-tree-loops-back"), loopingPageTreePdf(false)},
         {QStringLiteral("page-tree-first-kid-missing"), missingFirstPagePdf()},
+        {QStringLiteral("page-tree-first-kid-is-root"), firstKidIsRootPdf()},
         {QStringLiteral("page-count-huge"), pageCountClaimPdf(2147483647)},
         {QStringLiteral("page-count-negative"), pageCountClaimPdf(-1)},
         {QStringLiteral("encrypted-user-password"), encryptedFixture(QStringLiteral("user")).bytes()},
