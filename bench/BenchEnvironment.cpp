@@ -16,7 +16,6 @@ namespace quarrylume::bench {
 void useDataHome(const QString &dataHome)
 {
     const QString absolute = QDir(dataHome).absolutePath();
-    QDir().mkpath(absolute);
     qputenv("XDG_DATA_HOME", QFile::encodeName(absolute));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(absolute + QStringLiteral("/.config")));
 }

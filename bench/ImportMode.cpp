@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
-#include <memory>
 #include <mutex>
 #include <stop_token>
 
@@ -86,36 +85,37 @@ nlohmann::ordered_json runImportMode(const BenchArguments &arguments, const QStr
     figures.inputBytes = totalBytes(files);
     figures.threads = WorkerPools::IMPORT_CONCURRENCY;
 
-    auto mirrorBackend = std::make_unique<DesktopSearchIndex>(folder);
-    const CoreSpotlightIndexer spotlight(*mirrorBackend);
     DatabaseManager db(folder);
-    const NativeLibraryService library(db, spotlight);
-    const PDFIndexer indexer(db, library, spotlight, folder);
-
     TransactionTally tally;
     db.setStatementObserver([&tally](const QString &sql, const SqlParams &) { tally.saw(sql); });
-
     ImportOutcome outcome;
-    const std::stop_source stop; // never requested: the import is not cancelled
-    QThreadPool pool;
-    pool.setMaxThreadCount(WorkerPools::IMPORT_CONCURRENCY);
-    const Clock::time_point start = Clock::now();
-    for (const QString &path : files)
-        pool.start([&indexer, path, token = stop.get_token(), &outcome] { indexOne(indexer, path, token, outcome); });
-    pool.waitForDone();
-    figures.seconds = secondsSince(start);
+    QString coversFolder;
+    Clock::time_point drainStart;
+    {
+        DesktopSearchIndex mirrorBackend(folder);
+        const CoreSpotlightIndexer spotlight(mirrorBackend);
+        const NativeLibraryService library(db, spotlight);
+        const PDFIndexer indexer(db, library, spotlight, folder);
+        coversFolder = indexer.coversFolder();
 
-    // The mirror writes on its own thread; the import does not wait for it.
-    const Clock::time_point drainStart = Clock::now();
-    mirrorBackend.reset();
+        const std::stop_source stop; // never requested: the import is not cancelled
+        QThreadPool pool;
+        pool.setMaxThreadCount(WorkerPools::IMPORT_CONCURRENCY);
+        const Clock::time_point start = Clock::now();
+        for (const QString &path : files)
+            pool.start([&indexer, path, token = stop.get_token(), &outcome] { indexOne(indexer, path, token, outcome); });
+        pool.waitForDone();
+        figures.seconds = secondsSince(start);
+        drainStart = Clock::now();
+    } // the mirror's back end finishes its queued writes here; the import does not wait for them
     const double mirrorDrain = secondsSince(drainStart);
-
     db.setStatementObserver({});
+
     outcome.addTo(figures);
     const LibraryFigures stored = LibraryFigures::of(db);
     figures.chunks = stored.chunks;
     figures.dbBytes = stored.dbBytes;
-    figures.coversBytes = folderBytes(indexer.coversFolder());
+    figures.coversBytes = folderBytes(coversFolder);
 
     nlohmann::ordered_json result = {{"mode", "import"}, {"dir", utf8(arguments.positional.first())}};
     result.update(figures.toJson());

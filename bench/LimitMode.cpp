@@ -2,6 +2,7 @@
 // opening, every page's text and the cover rendered and encoded in memory;
 // nothing is chunked, tagged, looked up or stored.
 #include "FileDigest.h"
+#include "JsonText.h"
 #include "LatencyStats.h"
 #include "Modes.h"
 #include "PdfFiles.h"
@@ -93,7 +94,7 @@ nlohmann::ordered_json runLimitMode(const BenchArguments &arguments)
     }
     figures.seconds = secondsSince(start);
 
-    nlohmann::ordered_json result = {{"mode", "limit"}, {"dir", arguments.positional.first().toStdString()}};
+    nlohmann::ordered_json result = {{"mode", "limit"}, {"dir", utf8(arguments.positional.first())}};
     result.update(figures.toJson());
     return result;
 }

@@ -83,10 +83,14 @@ nlohmann::ordered_json measureSearch(DatabaseManager &db, const NativeSearchServ
     result["search"] = {{"results", results.size()}, {"passages", passages}};
     result["search"].update(service);
 
-    SqlRows storeRows;
-    nlohmann::ordered_json store = timed(repeat, [&] { storeRows = db.query(LIBRARY_SEARCH_SQL, {expression}); });
-    result["search_store"] = {{"rows", storeRows.size()}};
-    result["search_store"].update(store);
+    if (expression.isEmpty()) {
+        result["search_store"] = nullptr;
+    } else {
+        SqlRows storeRows;
+        nlohmann::ordered_json store = timed(repeat, [&] { storeRows = db.query(LIBRARY_SEARCH_SQL, {expression}); });
+        result["search_store"] = {{"rows", storeRows.size()}};
+        result["search_store"].update(store);
+    }
 
     result["search_bare"] = timedBare(repeat, [&] { return bare.run(LIBRARY_SEARCH_SQL, {expression}); }, expression);
 
