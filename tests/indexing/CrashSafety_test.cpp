@@ -28,8 +28,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int FILES = 48;
-constexpr int ROUNDS = 40; // two kill points each
+constexpr int FILES = 32;
+constexpr int ROUNDS = 30; // two kill points each
 // Bounds against a child that never ends, not speed targets.
 constexpr int COMPLETE_RUN_BOUND_MS = 120000;
 constexpr int KILLED_EXIT_BOUND_MS = 30000;

@@ -15,10 +15,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThreadPool>
 
 #include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 using namespace quarrylume;
 
@@ -46,23 +47,28 @@ int main(int argc, char **argv)
     NativeLibraryService library(db, spotlight);
     PDFIndexer indexer(db, library, spotlight, dataFolder);
 
+    QStringList paths;
+    for (const QString &name : input.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        paths.append(input.filePath(name));
+    std::atomic<qsizetype> next = 0;
     std::atomic<int> imported = 0;
     std::atomic<int> failed = 0;
-    QThreadPool pool;
-    pool.setMaxThreadCount(IMPORT_WIDTH);
-    for (const QString &name : input.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
-        const QString path = input.filePath(name);
-        pool.start([&, path] {
-            try {
-                indexer.indexFile(path);
-                ++imported;
-            } catch (const Error &error) {
-                ++failed;
-                printLine(path + QStringLiteral(": ") + error.description());
-            }
-        });
+    {
+        std::vector<std::jthread> workers;
+        for (int worker = 0; worker < IMPORT_WIDTH; ++worker)
+            workers.emplace_back([&] {
+                for (qsizetype index = next++; index < paths.size(); index = next++) {
+                    const QString &path = paths[index];
+                    try {
+                        indexer.indexFile(path);
+                        ++imported;
+                    } catch (const Error &error) {
+                        ++failed;
+                        printLine(path + QStringLiteral(": ") + error.description());
+                    }
+                }
+            });
     }
-    pool.waitForDone();
     printLine(QStringLiteral("imported %1 failed %2").arg(imported.load()).arg(failed.load()));
     return 0;
 }

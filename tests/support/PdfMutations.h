@@ -35,8 +35,8 @@ QList<PdfVariant> mutatedVariants(const PdfVariant &valid);
 // Structurally strange files: cyclic outlines (a child pointing at an
 // ancestor, a /Next loop), a 10,000-deep outline (indirect items and nested
 // direct dictionaries), page trees that loop (a kid that is the root, a kid
-// whose kids lead back up), a first page that is a missing object, a page
-// tree claiming 2,147,483,647 pages, a
+// whose kids lead back up, a first kid that is the root), a first page that is
+// a missing object, a page tree claiming 2,147,483,647 pages, a
 // negative page count, encryption with a user password, zero bytes, plain
 // text, and a directory named x.pdf.
 QList<PdfVariant> strangePdfVariants();
