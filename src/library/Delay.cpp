@@ -20,4 +20,12 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
     co_await timer;
 }
 
+QCoro::Task<> nextEventLoopTurn()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+}
+
 } // namespace quarrylume

@@ -1,6 +1,7 @@
 // Re-tagging of the whole library with the built-in keyword rules.
 #include "library/LibraryViewModel.h"
 
+#include "library/Delay.h"
 #include "model/TextRules.h"
 #include "store/DatabaseManager.h"
 
@@ -96,6 +97,10 @@ void LibraryViewModel::startRetag()
 QCoro::Task<> LibraryViewModel::retagAll()
 {
     const QPointer<LibraryViewModel> self(this);
+    QCoro::Task<> started = nextEventLoopTurn();
+    co_await started;
+    if (!self)
+        co_return;
     const NativeLibraryService &library = m_services.library;
     const CoreSpotlightIndexer &spotlight = m_services.spotlight;
     const LibraryServices::RetagTags retagTags = m_services.retagTags;
