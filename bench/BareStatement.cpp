@@ -11,6 +11,22 @@ namespace {
     throw Error(QStringLiteral("Bench"), 5, what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+void bind(sqlite3_stmt *statement, int index, const SqlValue &value)
+{
+    if (const auto *text = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = text->toUtf8();
+        sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else if (const auto *integer = std::get_if<qint64>(&value)) {
+        sqlite3_bind_int64(statement, index, *integer);
+    } else if (const auto *real = std::get_if<double>(&value)) {
+        sqlite3_bind_double(statement, index, *real);
+    } else if (const auto *bytes = std::get_if<QByteArray>(&value)) {
+        sqlite3_bind_blob64(statement, index, bytes->constData(), sqlite3_uint64(bytes->size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(statement, index);
+    }
+}
+
 } // namespace
 
 BareConnection::BareConnection(const QString &dbPath, bool readOnly)
@@ -24,7 +40,7 @@ BareConnection::BareConnection(const QString &dbPath, bool readOnly)
     sqlite3_exec(db, "PRAGMA cache_size=10000;", nullptr, nullptr, nullptr);
 }
 
-void BareConnection::forEachRow(const QString &sql, const QStringList &parameters,
+void BareConnection::forEachRow(const QString &sql, const SqlParams &parameters,
                                 const std::function<void(sqlite3_stmt *)> &row) const
 {
     sqlite3_stmt *raw = nullptr;
@@ -34,10 +50,8 @@ void BareConnection::forEachRow(const QString &sql, const QStringList &parameter
         fail(m_db.get(), QStringLiteral("prepare"));
     }
     const SqliteStatement statement(raw);
-    for (qsizetype i = 0; i < parameters.size(); ++i) {
-        const QByteArray value = parameters[i].toUtf8();
-        sqlite3_bind_text(raw, int(i + 1), value.constData(), int(value.size()), SQLITE_TRANSIENT);
-    }
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        bind(raw, int(i + 1), parameters[i]);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
         row(raw);
@@ -45,7 +59,7 @@ void BareConnection::forEachRow(const QString &sql, const QStringList &parameter
         fail(m_db.get(), QStringLiteral("step"));
 }
 
-qint64 BareConnection::run(const QString &sql, const QStringList &parameters) const
+qint64 BareConnection::run(const QString &sql, const SqlParams &parameters) const
 {
     qint64 rows = 0;
     forEachRow(sql, parameters, [&rows](sqlite3_stmt *statement) {

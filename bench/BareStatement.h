@@ -1,9 +1,9 @@
 #pragma once
 
+#include "store/SqlValue.h"
 #include "store/SqliteHandles.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -16,12 +16,12 @@ class BareConnection {
 public:
     explicit BareConnection(const QString &dbPath, bool readOnly = true);
 
-    // Prepares, binds the texts, steps through every row reading each column,
-    // finalises; returns the number of rows.
-    qint64 run(const QString &sql, const QStringList &parameters) const;
+    // Prepares, binds the parameters, steps through every row reading each
+    // column, finalises; returns the number of rows.
+    qint64 run(const QString &sql, const SqlParams &parameters = {}) const;
 
     // Calls `row` with the statement positioned on each row in turn.
-    void forEachRow(const QString &sql, const QStringList &parameters,
+    void forEachRow(const QString &sql, const SqlParams &parameters,
                     const std::function<void(sqlite3_stmt *)> &row) const;
 
 private:

@@ -34,6 +34,10 @@ BenchArguments BenchArguments::parse(const QStringList &arguments)
             parsed.positional.append(argument);
             continue;
         }
+        if (argument == QStringLiteral("--resume")) {
+            parsed.resume = true;
+            continue;
+        }
         if (i + 1 >= arguments.size())
             fail(argument + QStringLiteral(" needs a value"));
         const QString value = arguments[++i];
@@ -62,7 +66,7 @@ QString usageText()
         "  quarrylume-bench import DIR [--data DATA]\n"
         "  quarrylume-bench limit DIR\n"
         "  quarrylume-bench search --data DATA --query Q [--repeat N] [--paper ID]\n"
-        "  quarrylume-bench scale --data DATA --papers N [--out OUT] [--query Q ...] [--repeat N]\n"
+        "  quarrylume-bench scale --data DATA --papers N [--out OUT] [--resume] [--query Q ...] [--repeat N]\n"
         "  quarrylume-bench query TEXT\n"
         "One JSON object is written to standard output; everything else goes to standard error.\n");
 }

@@ -89,8 +89,10 @@ nlohmann::ordered_json runScaleMode(const BenchArguments &arguments)
     const QString out = arguments.out.value_or(QDir(*arguments.data).absolutePath() + QStringLiteral("-scale"));
     const QString folder = applicationFolderIn(out);
     const QString targetDb = folder + QStringLiteral("/library.db");
-    if (QFileInfo::exists(targetDb))
-        throw Error(QStringLiteral("Bench"), 4, QStringLiteral("not a fresh output folder: ") + folder);
+    const bool grown = QFileInfo::exists(targetDb);
+    if (grown && !arguments.resume)
+        throw Error(QStringLiteral("Bench"), 4,
+                    QStringLiteral("not a fresh output folder (--resume grows it further): ") + folder);
     QDir().mkpath(folder);
 
     const SourceCorpus corpus = SourceCorpus::load(sourceDb);
@@ -100,7 +102,8 @@ nlohmann::ordered_json runScaleMode(const BenchArguments &arguments)
     if (target <= corpus.size())
         throw Error(QStringLiteral("Bench"), 2,
                     QStringLiteral("--papers must exceed the library's ") + QString::number(corpus.size()) + " papers");
-    copyLibrary(sourceDb, targetDb);
+    if (!grown)
+        copyLibrary(sourceDb, targetDb);
 
     RecordingSearchIndex mirrorBackend; // writes of records never reach the mirror
     const CoreSpotlightIndexer spotlight(mirrorBackend);
@@ -113,6 +116,9 @@ nlohmann::ordered_json runScaleMode(const BenchArguments &arguments)
     db.setStatementObserver([&breakdown](const QString &sql, const SqlParams &) { breakdown.saw(sql); });
 
     const qint64 start = LibraryFigures::of(db).papers;
+    if (target <= start)
+        throw Error(QStringLiteral("Bench"), 2, QStringLiteral("the library at ") + folder + " already has "
+                                                   + QString::number(start) + " papers");
     const std::vector<qint64> marks = {qint64(std::ceil(double(target) * 0.1)), qint64(std::ceil(double(target) * 0.5)),
                                        target};
     const auto window = std::size_t(corpus.size()); // one round of the corpus: the same mix of paper sizes
@@ -121,15 +127,18 @@ nlohmann::ordered_json runScaleMode(const BenchArguments &arguments)
     nlohmann::ordered_json writes = nlohmann::ordered_json::array();
     const Clock::time_point growStart = Clock::now();
     for (qint64 papers = start + 1; papers <= target; ++papers) {
-        const qint64 ordinal = papers - start - 1;
+        // Copies are numbered from the size of the corpus, so a resumed run goes on where the last one stopped.
+        const qint64 ordinal = papers - corpus.size() - 1;
         const PDFIndexer::PaperRecord record = corpus.copyOf(ordinal % corpus.size(), ordinal / corpus.size() + 1);
         breakdown.start();
         const Clock::time_point writeStart = Clock::now();
         indexer.writePaperRecords(record);
         const double ms = millisecondsSince(writeStart);
         samples.push_back({ms, record.chunks.size(), breakdown.finish()});
-        if (std::find(marks.begin(), marks.end(), papers) != marks.end())
+        if (std::find(marks.begin(), marks.end(), papers) != marks.end()) {
             writes.push_back(summarise(papers, samples, window));
+            printLine(QStringLiteral("scale: ") + QString::fromStdString(writes.back().dump())); // kept if the run dies
+        }
         if (papers % 500 == 0)
             printLine(QStringLiteral("scale: ") + QString::number(papers) + QStringLiteral(" papers, last write ")
                       + QString::number(ms, 'f', 1) + QStringLiteral(" ms"));
@@ -139,7 +148,7 @@ nlohmann::ordered_json runScaleMode(const BenchArguments &arguments)
 
     for (const qint64 mark : marks) {
         if (mark <= start)
-            writes.push_back({{"papers", mark}, {"note", "not written: the copied library already has more papers"}});
+            writes.push_back({{"papers", mark}, {"note", "not written: the library already had more papers"}});
     }
 
     const BareConnection bare(targetDb);
@@ -153,6 +162,7 @@ nlohmann::ordered_json runScaleMode(const BenchArguments &arguments)
             {"data", utf8(*arguments.data)},
             {"out", utf8(out)},
             {"corpus_papers", corpus.size()},
+            {"start_papers", start},
             {"papers", figures.papers},
             {"chunks", figures.chunks},
             {"db_bytes", figures.dbBytes},

@@ -3,6 +3,7 @@
 #include "BareStatement.h"
 #include "JsonText.h"
 #include "LatencyStats.h"
+#include "StatementCapture.h"
 
 #include "model/Error.h"
 #include "store/DatabaseManager.h"
@@ -13,24 +14,6 @@
 namespace quarrylume::bench {
 
 namespace {
-
-// The statements of NativeSearchService, word for word.
-const QString LIBRARY_SEARCH_SQL = QStringLiteral(
-    "    SELECT paper_id, page_num,\n"
-    "           snippet(fts_papers, 2, '...', '...', '...', 10) as snippet,\n"
-    "           bm25(fts_papers) as rank\n"
-    "    FROM fts_papers\n"
-    "    WHERE fts_papers MATCH ?\n"
-    "    ORDER BY rank\n"
-    "    LIMIT 50");
-
-const QString IN_PAPER_SEARCH_SQL = QStringLiteral(
-    "    SELECT page_num,\n"
-    "           snippet(fts_papers, 2, '...', '...', '...', 10) as snippet\n"
-    "    FROM fts_papers\n"
-    "    WHERE paper_id = ? AND fts_papers MATCH ?\n"
-    "    ORDER BY page_num ASC\n"
-    "    LIMIT 100");
 
 // Runs `call` once untimed, then `repeat` timed times.
 nlohmann::ordered_json timed(int repeat, const std::function<void()> &call)
@@ -50,16 +33,25 @@ nlohmann::ordered_json timed(int repeat, const std::function<void()> &call)
     return result;
 }
 
-// The bare statement's row count and timings; null for an empty expression
-// (the service runs nothing then), the error text when the statement fails.
-nlohmann::ordered_json timedBare(int repeat, const std::function<qint64()> &statement, const QString &expression)
+// The full-text statements among those of a library search: the paper and
+// tag reads that follow are the service's own work, not the statement's.
+std::vector<CapturedStatement> fullTextStatements(std::vector<CapturedStatement> statements)
 {
-    if (expression.isEmpty())
+    std::erase_if(statements, [](const CapturedStatement &s) { return !s.sql.contains(QStringLiteral(" MATCH ")); });
+    return statements;
+}
+
+// The statements run bare `repeat` times: their last one's rows and the
+// timings; null when the service ran none (an empty expression), the error
+// text when one fails.
+nlohmann::ordered_json timedBare(int repeat, const BareConnection &bare, const std::vector<CapturedStatement> &statements)
+{
+    if (statements.empty())
         return nullptr;
     try {
         qint64 rows = 0;
-        nlohmann::ordered_json timing = timed(repeat, [&] { rows = statement(); });
-        nlohmann::ordered_json result = {{"rows", rows}};
+        nlohmann::ordered_json timing = timed(repeat, [&] { rows = replayBare(bare, statements); });
+        nlohmann::ordered_json result = {{"statements", statements.size()}, {"rows", rows}};
         result.update(timing);
         return result;
     } catch (const Error &error) {
@@ -76,6 +68,8 @@ nlohmann::ordered_json measureSearch(DatabaseManager &db, const NativeSearchServ
     nlohmann::ordered_json result = {{"query", utf8(query)}, {"match", utf8(expression)}};
 
     QList<SearchResult> results;
+    const std::vector<CapturedStatement> libraryStatements =
+        fullTextStatements(captureStatements(db, [&] { results = search.search(query); }));
     nlohmann::ordered_json service = timed(repeat, [&] { results = search.search(query); });
     qsizetype passages = 0;
     for (const SearchResult &hit : results)
@@ -83,16 +77,18 @@ nlohmann::ordered_json measureSearch(DatabaseManager &db, const NativeSearchServ
     result["search"] = {{"results", results.size()}, {"passages", passages}};
     result["search"].update(service);
 
-    if (expression.isEmpty()) {
+    if (libraryStatements.empty()) {
         result["search_store"] = nullptr;
     } else {
-        SqlRows storeRows;
-        nlohmann::ordered_json store = timed(repeat, [&] { storeRows = db.query(LIBRARY_SEARCH_SQL, {expression}); });
-        result["search_store"] = {{"rows", storeRows.size()}};
+        SqlRows rows;
+        nlohmann::ordered_json store = timed(repeat, [&] {
+            for (const CapturedStatement &statement : libraryStatements)
+                rows = db.query(statement.sql, statement.params);
+        });
+        result["search_store"] = {{"rows", rows.size()}};
         result["search_store"].update(store);
     }
-
-    result["search_bare"] = timedBare(repeat, [&] { return bare.run(LIBRARY_SEARCH_SQL, {expression}); }, expression);
+    result["search_bare"] = timedBare(repeat, bare, libraryStatements);
 
     const std::optional<QString> paper = paperId ? paperId
         : results.isEmpty()                      ? std::nullopt
@@ -103,12 +99,12 @@ nlohmann::ordered_json measureSearch(DatabaseManager &db, const NativeSearchServ
         return result;
     }
     QList<Passage> inPaper;
+    const std::vector<CapturedStatement> inPaperStatements =
+        captureStatements(db, [&] { inPaper = search.searchInPaper(*paper, query); });
     nlohmann::ordered_json service2 = timed(repeat, [&] { inPaper = search.searchInPaper(*paper, query); });
     result["in_paper"] = {{"paper_id", utf8(*paper)}, {"passages", inPaper.size()}};
     result["in_paper"].update(service2);
-
-    result["in_paper_bare"] =
-        timedBare(repeat, [&] { return bare.run(IN_PAPER_SEARCH_SQL, {*paper, expression}); }, expression);
+    result["in_paper_bare"] = timedBare(repeat, bare, inPaperStatements);
     return result;
 }
 

@@ -14,7 +14,7 @@ void TransactionTally::saw(const QString &sql)
     if (label == QStringLiteral("begin")) {
         m_inTransaction = true;
         ++m_transactions;
-    } else if (label == QStringLiteral("commit") || sql.startsWith(QStringLiteral("ROLLBACK"))) {
+    } else if (label == QStringLiteral("commit") || label == QStringLiteral("rollback")) {
         m_inTransaction = false;
     }
     m_lastLabel = label;

@@ -45,6 +45,14 @@ QString WriteBreakdown::labelOf(const QString &sql)
         return QStringLiteral("insert_chunks");
     if (s.startsWith(QStringLiteral("INSERT OR IGNORE INTO tags")))
         return QStringLiteral("insert_tags");
+    if (s.startsWith(QStringLiteral("SELECT first_rowid, last_rowid FROM chunk_ranges")))
+        return QStringLiteral("read_chunk_range");
+    if (s.startsWith(QStringLiteral("INSERT INTO chunk_ranges")))
+        return QStringLiteral("write_chunk_range");
+    if (s.startsWith(QStringLiteral("DELETE FROM chunk_ranges")))
+        return QStringLiteral("delete_chunk_range");
+    if (s.startsWith(QStringLiteral("ROLLBACK")))
+        return QStringLiteral("rollback");
     return s.left(40);
 }
 
