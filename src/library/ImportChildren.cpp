@@ -1,10 +1,10 @@
 #include "library/ImportChildren.h"
 
+#include "library/PoolHandOff.h"
 #include "model/Error.h"
 
 #include <QFutureWatcher>
 #include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -39,12 +39,12 @@ void ImportChildren::submit(const QString &path)
 {
     auto *watcher = new QFutureWatcher<Result>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        poolhandoff::takeOver();
         deliver(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&m_pool, [indexFile = m_indexFile, path, stop = m_stop] {
-        return indexOne(indexFile, path, stop);
-    }));
+    watcher->setFuture(poolhandoff::runOnPool<Result>(
+        m_pool, [indexFile = m_indexFile, path, stop = m_stop] { return indexOne(indexFile, path, stop); }));
     ++m_submitted;
 }
 

@@ -2,9 +2,11 @@
 
 #include "library/Outcome.h"
 
+#include "library/PoolHandOff.h"
+
 #include <QFuture>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+
 
 #include <type_traits>
 #include <utility>
@@ -17,6 +19,22 @@ template <typename Work>
 using OffThreadValue = std::conditional_t<std::is_void_v<std::invoke_result_t<Work &>>, std::monostate,
                                           std::invoke_result_t<Work &>>;
 
+template <typename Work>
+Outcome<OffThreadValue<Work>> outcomeOf(Work &work)
+{
+    using Value = OffThreadValue<Work>;
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
+            work();
+            return Outcome<Value>(std::monostate{});
+        } else {
+            return Outcome<Value>(work());
+        }
+    } catch (const Error &error) {
+        return Outcome<Value>(error);
+    }
+}
+
 // Runs `work` on `pool` and catches the Error it throws, so that a coroutine on
 // the GUI thread can `co_await` the outcome without an exception crossing
 // threads. `work` must capture nothing that the GUI thread may destroy (never
@@ -28,18 +46,7 @@ template <typename Work>
 QFuture<Outcome<OffThreadValue<Work>>> runOffThread(QThreadPool &pool, Work work)
 {
     using Value = OffThreadValue<Work>;
-    return QtConcurrent::run(&pool, [work = std::move(work)]() mutable -> Outcome<Value> {
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
-                work();
-                return Outcome<Value>(std::monostate{});
-            } else {
-                return Outcome<Value>(work());
-            }
-        } catch (const Error &error) {
-            return Outcome<Value>(error);
-        }
-    });
+    return poolhandoff::runOnPool<Outcome<Value>>(pool, [work = std::move(work)]() mutable { return outcomeOf(work); });
 }
 
 } // namespace quarrylume

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/PoolHandOff.h"
 #include "model/Error.h"
 
 #include <utility>
@@ -21,6 +22,7 @@ public:
     const Error &error() const { return std::get<1>(m_state); }
 
 private:
+    poolhandoff::HandOffMark m_handOff; // first: a copy made on another thread sees the worker's writes
     std::variant<T, Error> m_state;
 };
 
