@@ -119,6 +119,8 @@ nlohmann::ordered_json runScaleMode(const BenchArguments &arguments)
     if (target <= start)
         throw Error(QStringLiteral("Bench"), 2, QStringLiteral("the library at ") + folder + " already has "
                                                    + QString::number(start) + " papers");
+    if (start < corpus.size())
+        throw Error(QStringLiteral("Bench"), 4, QStringLiteral("not a library grown from this corpus: ") + folder);
     const std::vector<qint64> marks = {qint64(std::ceil(double(target) * 0.1)), qint64(std::ceil(double(target) * 0.5)),
                                        target};
     const auto window = std::size_t(corpus.size()); // one round of the corpus: the same mix of paper sizes
