@@ -1,11 +1,9 @@
 // Inputs the fuzz targets once failed on, replayed through the same checks.
 // Each file of fuzz-regressions/<target>/ is one input, read both as UTF-8
 // and as raw UTF-16 code units, as the fuzz target reads it.
-#include "model/Error.h"
-#include "store/DatabaseManager.h"
 #include "store/MatchQueryBuilder.h"
 
-#include "support/TempDataFolder.h"
+#include "Fts5Probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,39 +40,13 @@ QStringList textsOf(const QByteArray &bytes)
     return {QString::fromUtf8(bytes), units};
 }
 
-// FTS5 MATCH on a real library, through the store's own statement path; the
-// error message when FTS5 rejects the expression.
-class Fts5Probe {
-public:
-    Fts5Probe() : m_db(m_folder.path())
-    {
-        m_db.insertFTSRows(u"0123456789abcdef0123456789abcdef"_qs, {{u"graph neural attention"_qs, 1}});
-        m_db.execute(u"CREATE TEMP TABLE match_probe (n INTEGER)"_qs);
-    }
-
-    std::optional<QString> rejection(const QString &expression)
-    {
-        try {
-            m_db.execute(u"INSERT INTO match_probe SELECT rowid FROM fts_papers WHERE fts_papers MATCH ?"_qs,
-                         {expression});
-            return std::nullopt;
-        } catch (const Error &error) {
-            return error.description();
-        }
-    }
-
-private:
-    quarrylume::testing::TempDataFolder m_folder;
-    DatabaseManager m_db;
-};
-
 } // namespace
 
 TEST(FuzzRegressionsTest, MatchExpressionsOfKeptInputsAreAcceptedByFts5)
 {
     const QList<KeptInput> inputs = keptInputs(QStringLiteral("match-query"));
     ASSERT_FALSE(inputs.isEmpty());
-    Fts5Probe fts5;
+    quarrylume::testing::Fts5Probe fts5({{u"graph neural attention"_qs, 1}});
     for (const KeptInput &input : inputs) {
         for (const QString &text : textsOf(input.bytes)) {
             QString expression = matchquery::buildMatchQuery(text);

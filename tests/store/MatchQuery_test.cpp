@@ -1,8 +1,6 @@
-#include "model/Error.h"
-#include "store/DatabaseManager.h"
 #include "store/MatchQueryBuilder.h"
 
-#include "support/TempDataFolder.h"
+#include "Fts5Probe.h"
 
 #include <gtest/gtest.h>
 
@@ -93,32 +91,11 @@ TEST(MatchQueryTest, NearGroupAndTokenRules)
 
 namespace {
 
-// Runs the expression through FTS5 MATCH on a real library; the error message
-// when FTS5 rejects it.
-class Fts5Probe {
-public:
-    Fts5Probe() : m_db(m_folder.path())
-    {
-        m_db.insertFTSRows(u"0123456789abcdef0123456789abcdef"_qs,
-                           {{u"attention is all you need and more"_qs, 1}, {u"注意力 внимание 😀 self-attention"_qs, 2}});
-        m_db.execute(u"CREATE TEMP TABLE match_probe (n INTEGER)"_qs);
-    }
-
-    std::optional<QString> rejection(const QString &expression)
-    {
-        try {
-            m_db.execute(u"INSERT INTO match_probe SELECT rowid FROM fts_papers WHERE fts_papers MATCH ?"_qs,
-                         {expression});
-            return std::nullopt;
-        } catch (const Error &error) {
-            return error.description();
-        }
-    }
-
-private:
-    quarrylume::testing::TempDataFolder m_folder;
-    DatabaseManager m_db;
-};
+quarrylume::testing::Fts5Probe sampleProbe()
+{
+    return quarrylume::testing::Fts5Probe(
+        {{u"attention is all you need and more"_qs, 1}, {u"注意力 внимание 😀 self-attention"_qs, 2}});
+}
 
 } // namespace
 
@@ -158,7 +135,7 @@ TEST(MatchQueryTest, HostileInputGivesNothingOrAnExpressionFts5Accepts)
         u"NEAR("_qs + u"w "_qs.repeated(2000) + u", 3)"_qs, u"(("_qs.repeated(5000), u"\"\""_qs.repeated(5000),
     };
 
-    Fts5Probe fts5;
+    auto fts5 = sampleProbe();
     for (const QString &input : inputs) {
         const QString expression = matchquery::buildMatchQuery(input);
         if (expression.isEmpty() || expression.startsWith(u"NOT "))
@@ -172,7 +149,7 @@ TEST(MatchQueryTest, HostileInputGivesNothingOrAnExpressionFts5Accepts)
 
 TEST(MatchQueryTest, LeadingNotIsTheKnownRejection)
 {
-    Fts5Probe fts5;
+    auto fts5 = sampleProbe();
     EXPECT_TRUE(fts5.rejection(matchquery::buildMatchQuery(u"NOT attention"_qs)));
     EXPECT_FALSE(fts5.rejection(matchquery::buildMatchQuery(u"attention NOT need"_qs)));
 }
