@@ -1,6 +1,7 @@
 // Broken, truncated, encrypted and strange files through the indexer and the
 // PDF layer: each gives a paper or "Failed to load PDF", never a crash or a
 // hang, and the library stays consistent.
+#include "IndexingLibrary.h"
 #include "LibraryConsistency.h"
 
 #include "indexing/PDFIndexer.h"
@@ -40,14 +41,7 @@ constexpr auto PER_FILE_BOUND = std::chrono::seconds(30);
 
 // Everything one run needs, shared with the worker that runs each file, so a
 // worker that never returns can be left behind without dangling references.
-struct Library {
-    TempDataFolder folder;
-    LoopbackHttpServer server;
-    DatabaseManager db{folder.path()};
-    RecordingSearchIndex mirror;
-    CoreSpotlightIndexer spotlight{mirror};
-    NativeLibraryService library{db, spotlight};
-    PDFIndexer indexer{db, library, spotlight, folder.path()};
+struct Library : IndexingLibrary {
 
     QString input(const QString &name) const { return folder.scratch() + QStringLiteral("/in/") + name; }
 };

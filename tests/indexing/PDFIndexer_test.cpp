@@ -1,3 +1,5 @@
+#include "IndexingLibrary.h"
+
 #include "indexing/PDFIndexer.h"
 
 #include "mirror/CoreSpotlightIndexer.h"
@@ -28,7 +30,7 @@ namespace {
 
 const QString BASE_URL_KEY = QString::fromLatin1(PDFIndexer::BOOK_METADATA_BASE_URL_KEY);
 
-class PDFIndexerTest : public ::testing::Test {
+class PDFIndexerTest : public ::testing::Test, protected IndexingLibrary {
 protected:
     void SetUp() override
     {
@@ -76,13 +78,6 @@ protected:
 
     QStringList coverFiles() const { return QDir(indexer.coversFolder()).entryList(QDir::Files); }
 
-    TempDataFolder folder;
-    LoopbackHttpServer server;
-    DatabaseManager db{folder.path()};
-    RecordingSearchIndex mirror;
-    CoreSpotlightIndexer spotlight{mirror};
-    NativeLibraryService library{db, spotlight};
-    PDFIndexer indexer{db, library, spotlight, folder.path()};
 };
 
 QList<PDFIndexer::Word> pageWords(std::initializer_list<std::pair<int, int>> pages)

@@ -1,6 +1,7 @@
 // Imports, searches, tag edits and removals all at once, for a bounded number
 // of iterations: nothing crashes, every failure is one of the program's
 // errors, and the library ends consistent.
+#include "IndexingLibrary.h"
 #include "LibraryConsistency.h"
 
 #include "indexing/PDFIndexer.h"
@@ -104,7 +105,7 @@ private:
     QMap<QString, int> m_counts;
 };
 
-class StressTest : public ::testing::Test {
+class StressTest : public ::testing::Test, protected IndexingLibrary {
 protected:
     void SetUp() override
     {
@@ -127,14 +128,6 @@ protected:
         return ids;
     }
 
-    TempDataFolder folder;
-    LoopbackHttpServer server;
-    DatabaseManager db{folder.path()};
-    RecordingSearchIndex mirror;
-    CoreSpotlightIndexer spotlight{mirror};
-    NativeLibraryService library{db, spotlight};
-    NativeSearchService search{db, library};
-    PDFIndexer indexer{db, library, spotlight, folder.path()};
     QStringList files;
 };
 
