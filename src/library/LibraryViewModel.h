@@ -294,6 +294,9 @@ private:
 
     // Starts loadTags without waiting for it.
     void startTagReload();
+    // After a tag was renamed or deleted: a list showing that tag gives way to
+    // `replacement`; any other list is reloaded. The tags reload either way.
+    QCoro::Task<> followTagChange(QString changedTag, SidebarItem replacement);
     // Starts refresh without waiting for it.
     void startRefresh();
 

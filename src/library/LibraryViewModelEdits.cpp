@@ -88,16 +88,9 @@ QCoro::Task<> LibraryViewModel::renameTag(QString oldName, QString newName)
         setErrorMessage(renamed.error().description());
         co_return;
     }
-    if (m_currentSidebarItem == SidebarItem::tag(oldName)) {
-        const QString trimmed = text::trimmedSpacesAndTabs(newName);
-        setCurrentSidebarItem(SidebarItem::tag(trimmed.isEmpty() ? oldName : trimmed));
-        startTagReload();
-        co_return;
-    }
-    QCoro::Task<> reloading = refresh();
-    co_await reloading;
-    if (self)
-        startTagReload();
+    const QString trimmed = text::trimmedSpacesAndTabs(newName);
+    QCoro::Task<> following = followTagChange(oldName, SidebarItem::tag(trimmed.isEmpty() ? oldName : trimmed));
+    co_await following;
 }
 
 QCoro::Task<> LibraryViewModel::deleteTag(QString name)
@@ -113,8 +106,15 @@ QCoro::Task<> LibraryViewModel::deleteTag(QString name)
         setErrorMessage(deleted.error().description());
         co_return;
     }
-    if (m_currentSidebarItem == SidebarItem::tag(name)) {
-        setCurrentSidebarItem(SidebarItem::all());
+    QCoro::Task<> following = followTagChange(name, SidebarItem::all());
+    co_await following;
+}
+
+QCoro::Task<> LibraryViewModel::followTagChange(QString changedTag, SidebarItem replacement)
+{
+    const QPointer<LibraryViewModel> self(this);
+    if (m_currentSidebarItem == SidebarItem::tag(changedTag)) {
+        setCurrentSidebarItem(replacement); // the window follows and reloads
         startTagReload();
         co_return;
     }
