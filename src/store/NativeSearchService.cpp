@@ -3,10 +3,10 @@
 #include "model/Console.h"
 #include "model/Error.h"
 #include "model/Paper.h"
-#include "store/ChunkRanges.h"
 #include "store/DatabaseManager.h"
 #include "store/MatchQueryBuilder.h"
 #include "store/NativeLibraryService.h"
+#include "store/PaperChunkSearch.h"
 #include "store/SqlValue.h"
 
 #include <QHash>
@@ -29,17 +29,6 @@ const QString LIBRARY_SEARCH_SQL = QStringLiteral(
     "    WHERE fts_papers MATCH ?\n"
     "    ORDER BY rank\n"
     "    LIMIT 50");
-
-// The paper's chunks by their rowid range, so FTS5 evaluates the expression
-// over that paper only instead of the whole library; the paper_id condition
-// keeps a range that is not contiguous from reaching other papers.
-const QString IN_PAPER_SEARCH_SQL = QStringLiteral(
-    "    SELECT page_num,\n"
-    "           snippet(fts_papers, 2, '...', '...', '...', 10) as snippet\n"
-    "    FROM fts_papers\n"
-    "    WHERE fts_papers MATCH ? AND rowid BETWEEN ? AND ? AND paper_id = ?\n"
-    "    ORDER BY page_num ASC\n"
-    "    LIMIT 100");
 
 const QString PAPER_ID = QStringLiteral("paper_id");
 const QString PAGE_NUM = QStringLiteral("page_num");
@@ -142,12 +131,8 @@ QList<Passage> NativeSearchService::searchInPaper(const QString &paperId, const 
         return {};
     SqlRows rows;
     try {
-        rows = m_db.inOneTurn([&](const DatabaseTurn &turn) {
-            const std::optional<ChunkRange> range = chunkRangeOf(turn, paperId);
-            if (!range)
-                return SqlRows(); // a paper without chunks
-            return turn.query(IN_PAPER_SEARCH_SQL, {expression, range->first, range->last, paperId});
-        });
+        rows = m_db.inOneTurn(
+            [&](const DatabaseTurn &turn) { return searchPaperChunks(turn, paperId, expression); });
     } catch (const Error &error) {
         printLine(QStringLiteral("NativeSearchService: in-paper FTS query failed for '") + expression
                   + QStringLiteral("': ") + error.fullDescription());

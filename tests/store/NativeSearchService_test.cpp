@@ -231,14 +231,22 @@ TEST_F(NativeSearchServiceTest, RunsItsStatementsAndOneBatchedPaperRead)
 
     statements.clear();
     ASSERT_EQ(service.searchInPaper(PAPER_A, u"sparse"_qs).size(), 2);
-    ASSERT_EQ(statements.size(), 2u); // the paper's chunk range, then its chunks
-    EXPECT_EQ(statements[1].first, u"    SELECT page_num,\n"
-                                   "           snippet(fts_papers, 2, '...', '...', '...', 10) as snippet\n"
-                                   "    FROM fts_papers\n"
-                                   "    WHERE fts_papers MATCH ? AND rowid BETWEEN ? AND ? AND paper_id = ?\n"
-                                   "    ORDER BY page_num ASC\n"
-                                   "    LIMIT 100"_qs);
-    EXPECT_EQ(statements[1].second, SqlParams({u"sparse*"_qs, qint64(1), qint64(2), PAPER_A}));
+    // The paper's chunk range, its chunks copied by that range, then the search over the copy.
+    const auto copy = std::find_if(statements.begin(), statements.end(), [](const auto &statement) {
+        return statement.first.startsWith(u"INSERT INTO temp.paper_chunks"_qs);
+    });
+    ASSERT_NE(copy, statements.end());
+    EXPECT_TRUE(copy->first.endsWith(u"WHERE rowid BETWEEN ? AND ? AND paper_id = ?"_qs));
+    EXPECT_EQ(copy->second, SqlParams({qint64(1), qint64(2), PAPER_A}));
+    const auto match = std::find_if(statements.begin(), statements.end(), [](const auto &statement) {
+        return statement.first.contains(u"MATCH"_qs);
+    });
+    ASSERT_NE(match, statements.end());
+    EXPECT_TRUE(match->first.contains(u"FROM temp.paper_chunks"_qs));
+    EXPECT_EQ(match->second, SqlParams({u"sparse*"_qs}));
+    EXPECT_FALSE(std::any_of(statements.begin(), statements.end(), [](const auto &statement) {
+        return statement.first.contains(u"FROM fts_papers"_qs) && statement.first.contains(u"MATCH"_qs);
+    }));
     db.setStatementObserver(nullptr);
 }
 
