@@ -20,6 +20,7 @@ struct Document::State {
     std::shared_ptr<engine::Context> context; // declared first: released last
     engine::Owned<pdf_document> doc;
     std::thread::id owner;
+    QString path;
     int pageCount = 0;
     mutable std::unordered_map<int, std::shared_ptr<const StructuredText>> texts;
 
@@ -115,6 +116,7 @@ std::unique_ptr<Document> Document::open(const QString &path)
     auto state = std::make_unique<State>();
     state->context = engine::Context::forCurrentThread();
     state->owner = std::this_thread::get_id();
+    state->path = path;
     fz_context *ctx = state->ctx();
     const QByteArray fileName = QFile::encodeName(path);
     try {
@@ -150,6 +152,12 @@ int Document::pageCount() const
 {
     checkThread();
     return m_state->pageCount;
+}
+
+QString Document::path() const
+{
+    checkThread();
+    return m_state->path;
 }
 
 std::optional<QString> Document::titleAttribute() const

@@ -46,6 +46,8 @@ public:
     Document &operator=(const Document &) = delete;
 
     int pageCount() const;
+    // The path the document was opened from, e.g. for another thread to open its own.
+    QString path() const;
 
     // The Info dictionary entries when they are text strings (an empty one is "").
     std::optional<QString> titleAttribute() const;

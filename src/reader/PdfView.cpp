@@ -1,0 +1,669 @@
+#include "reader/PdfView.h"
+
+#include "reader/PdfPageRenderer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quarrylume {
+
+namespace {
+
+// Rendered images kept for pages that scrolled away, in kilobytes.
+constexpr int RENDER_CACHE_KB = 192 * 1024;
+// The longest side a page is rendered at; larger scales paint that image enlarged.
+constexpr int MAXIMUM_RENDER_SIDE = 6000;
+// Pages rendered ahead of the visible ones, on each side.
+constexpr int PREFETCH_PAGES = 1;
+const QColor BACKGROUND(0xd9, 0xdb, 0xdf);
+
+quint64 scaleTag(double scale)
+{
+    return static_cast<quint64>(std::llround(scale * 1'000'000.0));
+}
+
+// How far a point is from a character box: first across lines, then along them, so the
+// end of the line the point is on beats a nearer character of another line.
+std::pair<double, double> distanceTo(const QRectF &box, QPointF point)
+{
+    const double dx = std::max({box.left() - point.x(), 0.0, point.x() - box.right()});
+    const double dy = std::max({box.top() - point.y(), 0.0, point.y() - box.bottom()});
+    return {dy, dx};
+}
+
+} // namespace
+
+PdfView::PdfView(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
+    m_cache.setMaxCost(RENDER_CACHE_KB);
+    m_flashTimer.setSingleShot(true);
+    m_flashTimer.setInterval(400);
+    connect(&m_flashTimer, &QTimer::timeout, this, [this] {
+        m_flash = false;
+        viewport()->update();
+    });
+}
+
+PdfView::~PdfView() = default;
+
+// Document
+
+void PdfView::setDocument(std::shared_ptr<pdf::Document> document)
+{
+    m_renderer.reset();
+    m_cache.clear();
+    m_document = std::move(document);
+    m_back.clear();
+    m_forward.clear();
+    m_dragAnchor.reset();
+    const bool hadSelection = m_selection.has_value();
+    m_selection.reset();
+    m_pages.clear();
+    if (m_document) {
+        const int count = m_document->pageCount();
+        m_pages.reserve(count);
+        for (int i = 0; i < count; ++i)
+            m_pages.append(PageSlot{m_document->pageSize(i), 0});
+        m_renderer = std::make_unique<PdfPageRenderer>(m_document->path());
+        connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
+    }
+    layoutPages();
+    if (m_autoScales)
+        applyScale(fitWidthScale());
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    updateCurrentPage();
+    requestVisiblePages();
+    viewport()->update();
+    if (hadSelection)
+        Q_EMIT selectionChanged();
+    Q_EMIT documentChanged();
+}
+
+std::shared_ptr<pdf::Document> PdfView::document() const
+{
+    return m_document;
+}
+
+// Layout
+
+void PdfView::layoutPages()
+{
+    double top = 0;
+    for (PageSlot &slot : m_pages) {
+        top += m_margins.top();
+        slot.top = top;
+        top += std::max(slot.size.height(), 0.0) + m_margins.bottom();
+    }
+}
+
+double PdfView::columnWidth() const
+{
+    double widest = 0;
+    for (const PageSlot &slot : m_pages)
+        widest = std::max(widest, slot.size.width());
+    return widest + m_margins.left() + m_margins.right();
+}
+
+double PdfView::columnHeight() const
+{
+    if (m_pages.isEmpty())
+        return 0;
+    const PageSlot &last = m_pages.last();
+    return last.top + std::max(last.size.height(), 0.0) + m_margins.bottom();
+}
+
+double PdfView::fitWidthScale() const
+{
+    const double width = columnWidth();
+    if (width <= 0)
+        return m_scale;
+    // The vertical scroll bar's room is always kept, so its coming and going never changes the scale.
+    const int scrollBar = verticalScrollBar()->isVisible()
+                              ? 0
+                              : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const double available = std::max(viewport()->width() - scrollBar, 1);
+    return std::clamp(available / width, MINIMUM_SCALE, MAXIMUM_SCALE);
+}
+
+void PdfView::updateScrollBars()
+{
+    const QSize area = viewport()->size();
+    const int contentWidth = static_cast<int>(std::ceil(columnWidth() * m_scale));
+    const int contentHeight = static_cast<int>(std::ceil(columnHeight() * m_scale));
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - area.width()));
+    horizontalScrollBar()->setPageStep(area.width());
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight - area.height()));
+    verticalScrollBar()->setPageStep(area.height());
+}
+
+QSizeF PdfView::pageSize(int pageIndex) const
+{
+    return pageIndex >= 0 && pageIndex < m_pages.size() ? m_pages[pageIndex].size : QSizeF();
+}
+
+QRectF PdfView::pageRectInViewport(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= m_pages.size())
+        return {};
+    const PageSlot &slot = m_pages[pageIndex];
+    const double contentWidth = columnWidth() * m_scale;
+    const double columnLeft = std::max((viewport()->width() - contentWidth) / 2.0, 0.0) - horizontalScrollBar()->value();
+    const double widest = columnWidth() - m_margins.left() - m_margins.right();
+    const double x = columnLeft + (m_margins.left() + (widest - slot.size.width()) / 2.0) * m_scale;
+    const double y = slot.top * m_scale - verticalScrollBar()->value();
+    return {x, y, slot.size.width() * m_scale, slot.size.height() * m_scale};
+}
+
+std::optional<PdfViewLocation> PdfView::locationAt(QPointF viewportPosition) const
+{
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const QRectF rect = pageRectInViewport(i);
+        if (rect.contains(viewportPosition))
+            return PdfViewLocation{i, (viewportPosition - rect.topLeft()) / m_scale};
+    }
+    return std::nullopt;
+}
+
+QList<int> PdfView::visiblePages() const
+{
+    QList<int> pages;
+    const QRectF area(QPointF(0, 0), QSizeF(viewport()->size()));
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const QRectF rect = pageRectInViewport(i);
+        if (rect.bottom() < area.top())
+            continue;
+        if (rect.top() > area.bottom())
+            break;
+        pages.append(i);
+    }
+    return pages;
+}
+
+// Current page and locations
+
+std::optional<int> PdfView::currentPageIndex() const
+{
+    return m_currentPage;
+}
+
+void PdfView::updateCurrentPage()
+{
+    // The page that fills most of the view; of equal ones the upper.
+    const QList<int> visible = visiblePages();
+    std::optional<int> best;
+    double bestHeight = -1;
+    const double viewHeight = viewport()->height();
+    for (int i : visible) {
+        const QRectF rect = pageRectInViewport(i);
+        const double shown = std::min(rect.bottom(), viewHeight) - std::max(rect.top(), 0.0);
+        if (shown > bestHeight + 0.5) {
+            best = i;
+            bestHeight = shown;
+        }
+    }
+    if (!best && !m_pages.isEmpty())
+        best = 0;
+    if (m_pinnedPage && visible.contains(*m_pinnedPage))
+        best = m_pinnedPage;
+    if (best != m_currentPage) {
+        m_currentPage = best;
+        Q_EMIT pageChanged();
+    }
+}
+
+PdfViewLocation PdfView::currentLocation() const
+{
+    if (m_pages.isEmpty())
+        return {};
+    // The page at the top edge of the view (or the first below it when the edge is in a gap).
+    int page = static_cast<int>(m_pages.size()) - 1;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (pageRectInViewport(i).bottom() + m_margins.bottom() * m_scale > 0) {
+            page = i;
+            break;
+        }
+    }
+    const QRectF rect = pageRectInViewport(page);
+    return {page, QPointF(std::max(-rect.left(), 0.0) / m_scale, -rect.top() / m_scale)};
+}
+
+void PdfView::scrollToLocation(const PdfViewLocation &location)
+{
+    if (location.pageIndex < 0 || location.pageIndex >= m_pages.size())
+        return;
+    const QRectF rect = pageRectInViewport(location.pageIndex);
+    const double x = horizontalScrollBar()->value() + rect.left() + location.point.x() * m_scale;
+    const double y = verticalScrollBar()->value() + rect.top() + location.point.y() * m_scale;
+    // The page the jump is to stays current even where the end of the column keeps it from the top.
+    m_pinnedPage = location.pageIndex;
+    m_scrollingToLocation = true;
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(location.point.x() > 0 ? x : 0)));
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(y)));
+    m_scrollingToLocation = false;
+    updateCurrentPage();
+    requestVisiblePages();
+    viewport()->update();
+}
+
+// Navigation
+
+void PdfView::jumpTo(const PdfViewLocation &location)
+{
+    if (m_pages.isEmpty())
+        return;
+    const PdfViewLocation here = currentLocation();
+    if (m_back.isEmpty() || m_back.last() != here)
+        m_back.append(here);
+    m_forward.clear();
+    scrollToLocation(location);
+}
+
+void PdfView::goToPage(int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= m_pages.size())
+        return;
+    jumpTo({pageIndex, QPointF(0, -m_margins.top())});
+}
+
+void PdfView::goToDestination(const pdf::Destination &destination)
+{
+    if (destination.pageIndex < 0 || destination.pageIndex >= m_pages.size())
+        return;
+    if (!destination.point) {
+        goToPage(destination.pageIndex);
+        return;
+    }
+    const QSizeF size = m_pages[destination.pageIndex].size;
+    const QPointF point(std::clamp(destination.point->x(), 0.0, std::max(size.width(), 0.0)),
+                        std::clamp(destination.point->y(), 0.0, std::max(size.height(), 0.0)));
+    jumpTo({destination.pageIndex, point});
+}
+
+void PdfView::goToSelection(const pdf::Selection &selection)
+{
+    const QList<int> pages = selection.pages();
+    if (pages.isEmpty() || pages.first() < 0 || pages.first() >= m_pages.size())
+        return;
+    const int page = pages.first();
+    const QList<QRectF> rects = selection.rectsForPage(page);
+    const QRectF first = rects.isEmpty() ? selection.boundsForPage(page) : rects.first();
+    // A quarter of the view above the text, so what precedes it is seen too.
+    const double above = viewport()->height() / 4.0 / m_scale;
+    const double visibleWidth = viewport()->width() / m_scale;
+    const double x = first.right() > visibleWidth ? first.left() - visibleWidth / 4.0 : 0.0;
+    jumpTo({page, QPointF(std::max(x, 0.0), first.top() - above)});
+}
+
+bool PdfView::canGoBack() const
+{
+    return !m_back.isEmpty();
+}
+
+bool PdfView::canGoForward() const
+{
+    return !m_forward.isEmpty();
+}
+
+void PdfView::goBack()
+{
+    if (m_back.isEmpty())
+        return;
+    m_forward.append(currentLocation());
+    scrollToLocation(m_back.takeLast());
+}
+
+void PdfView::goForward()
+{
+    if (m_forward.isEmpty())
+        return;
+    m_back.append(currentLocation());
+    scrollToLocation(m_forward.takeLast());
+}
+
+// Selection
+
+std::optional<pdf::Selection> PdfView::currentSelection() const
+{
+    return m_selection;
+}
+
+void PdfView::setCurrentSelection(std::optional<pdf::Selection> selection, bool animate)
+{
+    if (selection && selection->isEmpty())
+        selection.reset();
+    m_selection = std::move(selection);
+    m_flash = animate && m_selection.has_value();
+    if (m_flash)
+        m_flashTimer.start();
+    viewport()->update();
+    Q_EMIT selectionChanged();
+}
+
+std::optional<qsizetype> PdfView::textOffsetAt(int pageIndex, QPointF pagePoint) const
+{
+    if (!m_document)
+        return std::nullopt;
+    const auto text = m_document->structuredText(pageIndex);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    // The caret position nearest to the point: before or after the nearest character.
+    std::optional<qsizetype> nearest;
+    std::pair<double, double> nearestDistance;
+    QRectF nearestBox;
+    for (qsizetype i = 0; i < text->size(); ++i) {
+        if (text->text().at(i).isLowSurrogate())
+            continue;
+        const QRectF box = text->boxAt(i);
+        if (box.isNull())
+            continue;
+        const auto distance = distanceTo(box, pagePoint);
+        if (!nearest || distance < nearestDistance) {
+            nearest = i;
+            nearestDistance = distance;
+            nearestBox = box;
+            if (distance == std::pair(0.0, 0.0))
+                break;
+        }
+    }
+    if (!nearest)
+        return std::nullopt;
+    qsizetype offset = *nearest;
+    if (pagePoint.x() > nearestBox.center().x())
+        offset += text->text().at(offset).isHighSurrogate() ? 2 : 1;
+    return offset;
+}
+
+std::optional<pdf::Selection> PdfView::selectionBetween(int fromPage, qsizetype fromOffset, int toPage,
+                                                        qsizetype toOffset) const
+{
+    if (std::pair(toPage, toOffset) < std::pair(fromPage, fromOffset)) {
+        std::swap(fromPage, toPage);
+        std::swap(fromOffset, toOffset);
+    }
+    std::optional<pdf::Selection> result;
+    for (int page = fromPage; page <= toPage; ++page) {
+        const auto text = m_document->structuredText(page);
+        if (!text)
+            continue;
+        const qsizetype start = page == fromPage ? fromOffset : 0;
+        const qsizetype end = page == toPage ? toOffset : text->size();
+        auto piece = pdf::Selection::fromRange(page, text, start, end - start);
+        if (!piece)
+            continue;
+        if (result)
+            result->addSelection(*piece);
+        else
+            result = std::move(piece);
+    }
+    return result;
+}
+
+// The page under a viewport position, or the nearest one in the column.
+std::optional<PdfViewLocation> PdfView::nearestLocation(QPointF viewportPosition) const
+{
+    if (m_pages.isEmpty())
+        return std::nullopt;
+    int page = 0;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (pageRectInViewport(i).top() - m_margins.top() * m_scale <= viewportPosition.y())
+            page = i;
+    }
+    const QRectF rect = pageRectInViewport(page);
+    return PdfViewLocation{page, (viewportPosition - rect.topLeft()) / m_scale};
+}
+
+void PdfView::copySelection() const
+{
+    if (m_selection && !m_selection->isEmpty())
+        QApplication::clipboard()->setText(m_selection->string());
+}
+
+// Scale
+
+bool PdfView::autoScales() const
+{
+    return m_autoScales;
+}
+
+void PdfView::setAutoScales(bool on)
+{
+    m_autoScales = on;
+    if (on)
+        applyScale(fitWidthScale());
+}
+
+double PdfView::scaleFactor() const
+{
+    return m_scale;
+}
+
+void PdfView::setScaleFactor(double scale)
+{
+    m_autoScales = false;
+    applyScale(scale);
+}
+
+void PdfView::zoomIn()
+{
+    setScaleFactor(m_scale * ZOOM_STEP);
+}
+
+void PdfView::zoomOut()
+{
+    setScaleFactor(m_scale / ZOOM_STEP);
+}
+
+void PdfView::applyScale(double scale)
+{
+    scale = std::clamp(scale, MINIMUM_SCALE, MAXIMUM_SCALE);
+    if (std::abs(scale - m_scale) < 1e-9)
+        return;
+    const PdfViewLocation here = currentLocation();
+    const std::optional<int> pinned = m_pinnedPage;
+    m_scale = scale;
+    updateScrollBars();
+    if (!m_pages.isEmpty()) {
+        scrollToLocation(here);
+        m_pinnedPage = pinned;
+        updateCurrentPage();
+    }
+    requestVisiblePages();
+    viewport()->update();
+    Q_EMIT scaleChanged();
+}
+
+// Margins
+
+void PdfView::setPageBreakMargins(QMarginsF margins)
+{
+    const PdfViewLocation here = currentLocation();
+    m_margins = margins;
+    layoutPages();
+    if (m_autoScales)
+        applyScale(fitWidthScale());
+    updateScrollBars();
+    if (!m_pages.isEmpty())
+        scrollToLocation(here);
+    viewport()->update();
+}
+
+QMarginsF PdfView::pageBreakMargins() const
+{
+    return m_margins;
+}
+
+// Rendering
+
+void PdfView::requestVisiblePages()
+{
+    if (!m_renderer)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const quint64 tag = scaleTag(m_scale);
+    QList<int> pages = visiblePages();
+    if (!pages.isEmpty()) {
+        const int first = pages.first();
+        const int last = pages.last();
+        for (int i = 1; i <= PREFETCH_PAGES; ++i) {
+            if (last + i < m_pages.size())
+                pages.append(last + i);
+            if (first - i >= 0)
+                pages.append(first - i);
+        }
+    }
+    QList<PdfPageRenderer::Job> jobs;
+    for (int page : pages) {
+        const RenderedPage *cached = m_cache.object(page);
+        if (cached && cached->tag == tag)
+            continue;
+        QSizeF size = m_pages[page].size * m_scale * ratio;
+        const double longest = std::max(size.width(), size.height());
+        if (longest > MAXIMUM_RENDER_SIDE)
+            size *= MAXIMUM_RENDER_SIDE / longest;
+        const QSize pixels(std::max(1, static_cast<int>(std::lround(size.width()))),
+                           std::max(1, static_cast<int>(std::lround(size.height()))));
+        jobs.append({page, pixels, tag});
+    }
+    m_renderer->render(std::move(jobs));
+}
+
+void PdfView::onPageRendered(int pageIndex, quint64 tag, const QImage &image)
+{
+    if (tag != scaleTag(m_scale) || pageIndex < 0 || pageIndex >= m_pages.size())
+        return;
+    const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    m_cache.insert(pageIndex, new RenderedPage{image, tag}, cost);
+    const QRectF rect = pageRectInViewport(pageIndex);
+    viewport()->update(rect.toAlignedRect());
+}
+
+bool PdfView::hasRenderedPage(int pageIndex) const
+{
+    const RenderedPage *cached = m_cache.object(pageIndex);
+    return cached && cached->tag == scaleTag(m_scale) && !cached->image.isNull();
+}
+
+// Events
+
+void PdfView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), BACKGROUND);
+    if (m_pages.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    QColor selectionColor = m_flash ? QColor(255, 200, 0) : highlight;
+    selectionColor.setAlpha(m_flash ? 140 : 90);
+    for (int page : visiblePages()) {
+        const QRectF rect = pageRectInViewport(page);
+        // A soft shadow under the sheet.
+        for (int i = 1; i <= 3; ++i)
+            painter.fillRect(rect.adjusted(-i, -i + 1, i, i + 1), QColor(0, 0, 0, 14));
+        painter.fillRect(rect, Qt::white);
+        if (const RenderedPage *cached = m_cache.object(page); cached && !cached->image.isNull())
+            painter.drawImage(rect, cached->image);
+        if (m_selection) {
+            for (const QRectF &box : m_selection->rectsForPage(page)) {
+                const QRectF onScreen(rect.topLeft() + box.topLeft() * m_scale, box.size() * m_scale);
+                painter.fillRect(onScreen, selectionColor);
+            }
+        }
+    }
+}
+
+void PdfView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_autoScales)
+        applyScale(fitWidthScale());
+    updateScrollBars();
+    updateCurrentPage();
+    requestVisiblePages();
+}
+
+void PdfView::scrollContentsBy(int, int)
+{
+    if (!m_scrollingToLocation)
+        m_pinnedPage.reset();
+    updateCurrentPage();
+    requestVisiblePages();
+    viewport()->update();
+}
+
+void PdfView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_document) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_dragAnchor.reset();
+    if (const auto location = locationAt(event->position())) {
+        if (const auto offset = textOffsetAt(location->pageIndex, location->point))
+            m_dragAnchor = std::pair(location->pageIndex, *offset);
+    }
+    if (m_selection)
+        setCurrentSelection(std::nullopt);
+}
+
+void PdfView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragAnchor || !(event->buttons() & Qt::LeftButton) || !m_document) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    extendDrag(event->position());
+}
+
+void PdfView::extendDrag(QPointF viewportPosition)
+{
+    const auto location = nearestLocation(viewportPosition);
+    if (!location)
+        return;
+    const auto offset = textOffsetAt(location->pageIndex, location->point);
+    if (!offset)
+        return;
+    auto selection = selectionBetween(m_dragAnchor->first, m_dragAnchor->second, location->pageIndex, *offset);
+    const bool same = (!selection && !m_selection) ||
+                      (selection && m_selection && selection->ranges() == m_selection->ranges());
+    if (!same)
+        setCurrentSelection(std::move(selection));
+}
+
+void PdfView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_dragAnchor) {
+        extendDrag(event->position());
+        m_dragAnchor.reset();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void PdfView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+} // namespace quarrylume

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "pdf/Document.h"
+#include "pdf/Outline.h"
+#include "pdf/Selection.h"
+
+#include <QAbstractScrollArea>
+#include <QCache>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QPointF>
+#include <QRectF>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace quarrylume {
+
+class PdfPageRenderer;
+
+// Where a view is in a document: a page and a point on it (page space, points, top-left origin
+// like pdf::StructuredText). Used for the back/forward history.
+struct PdfViewLocation {
+    int pageIndex = 0;
+    QPointF point;
+    bool operator==(const PdfViewLocation &) const = default;
+};
+
+// A continuous vertical column of a document's pages. Pages are rendered off the GUI thread
+// (only those in view), selected with the mouse over their text, and navigated with a
+// back/forward history of jumps.
+class PdfView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PdfView(QWidget *parent = nullptr);
+    ~PdfView() override;
+
+    // The document shown; must have been opened on the GUI thread. Null clears the view.
+    void setDocument(std::shared_ptr<pdf::Document> document);
+    std::shared_ptr<pdf::Document> document() const;
+
+    // The page at the view's reference point (the page mostly visible / at the top);
+    // none without a document or with zero pages. Emits pageChanged() when it changes.
+    std::optional<int> currentPageIndex() const;
+
+    // Navigation. Each of these records the place left in the back history (clearing the
+    // forward history) and emits pageChanged() when the current page changes.
+    void goToPage(int pageIndex); // out of range: nothing
+    void goToDestination(const pdf::Destination &destination);
+    void goToSelection(const pdf::Selection &selection); // scrolls its first rectangle into view
+    bool canGoBack() const;
+    bool canGoForward() const;
+    void goBack();
+    void goForward();
+
+    // Selection: set by the user's mouse drag over text, or by code. Emits selectionChanged()
+    // on every change. `animate` may briefly flash the selection; it has no other effect.
+    std::optional<pdf::Selection> currentSelection() const;
+    void setCurrentSelection(std::optional<pdf::Selection> selection, bool animate = false);
+
+    // Zoom. Automatic scaling fits the page width into the view and follows resizes; zoomIn/Out
+    // switch it off and step the scale (×1.25, clamped to 0.1–8).
+    void setAutoScales(bool on);
+    bool autoScales() const;
+    void zoomIn();
+    void zoomOut();
+    double scaleFactor() const;
+    // Switches automatic scaling off and shows the pages at this scale (clamped).
+    void setScaleFactor(double scale);
+
+    // Layout: one continuous vertical column of pages, with these margins (points) around each page.
+    void setPageBreakMargins(QMarginsF margins);
+    QMarginsF pageBreakMargins() const;
+
+    // A page's size in points as laid out; invalid for a missing page.
+    QSizeF pageSize(int pageIndex) const;
+
+    // The place at the view's top-left: what the history records.
+    PdfViewLocation currentLocation() const;
+    // The page's rectangle in viewport pixels at the current scroll position; null when missing.
+    QRectF pageRectInViewport(int pageIndex) const;
+    // The page-space point under a viewport position, with its page; none between pages.
+    std::optional<PdfViewLocation> locationAt(QPointF viewportPosition) const;
+    // Whether the page's image at the current scale has arrived from the renderer.
+    bool hasRenderedPage(int pageIndex) const;
+
+    static constexpr double MINIMUM_SCALE = 0.1;
+    static constexpr double MAXIMUM_SCALE = 8.0;
+    static constexpr double ZOOM_STEP = 1.25;
+
+Q_SIGNALS:
+    void pageChanged();      // the current page changed
+    void selectionChanged(); // the current selection changed
+    void documentChanged();  // setDocument() ran
+    void scaleChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct RenderedPage {
+        QImage image;
+        quint64 tag = 0; // the scale it was rendered for
+    };
+    struct PageSlot {
+        QSizeF size;   // points
+        double top = 0; // points, from the top of the column to the page's top edge
+    };
+
+    void layoutPages();
+    void updateScrollBars();
+    double fitWidthScale() const;
+    double columnWidth() const; // points
+    double columnHeight() const; // points
+    QList<int> visiblePages() const;
+    void requestVisiblePages();
+    void updateCurrentPage();
+    void scrollToLocation(const PdfViewLocation &location);
+    void jumpTo(const PdfViewLocation &location);
+    void applyScale(double scale);
+    std::optional<PdfViewLocation> nearestLocation(QPointF viewportPosition) const;
+    std::optional<qsizetype> textOffsetAt(int pageIndex, QPointF pagePoint) const;
+    std::optional<pdf::Selection> selectionBetween(int fromPage, qsizetype fromOffset, int toPage,
+                                                   qsizetype toOffset) const;
+    void extendDrag(QPointF viewportPosition);
+    void copySelection() const;
+    void onPageRendered(int pageIndex, quint64 tag, const QImage &image);
+
+    std::shared_ptr<pdf::Document> m_document;
+    std::unique_ptr<PdfPageRenderer> m_renderer;
+    QList<PageSlot> m_pages;
+    QMarginsF m_margins{4, 4, 4, 4};
+    double m_scale = 1.0;
+    bool m_autoScales = false;
+    QCache<int, RenderedPage> m_cache; // page index → its latest image
+    std::optional<int> m_currentPage;
+    std::optional<int> m_pinnedPage; // the page last jumped to, current while in view
+    bool m_scrollingToLocation = false;
+    QList<PdfViewLocation> m_back;
+    QList<PdfViewLocation> m_forward;
+    std::optional<pdf::Selection> m_selection;
+    std::optional<std::pair<int, qsizetype>> m_dragAnchor; // page, text offset
+    bool m_flash = false;
+    QTimer m_flashTimer;
+};
+
+} // namespace quarrylume

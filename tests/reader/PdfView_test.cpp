@@ -1,0 +1,249 @@
+#include "reader/PdfView.h"
+
+#include "ReaderTestSupport.h"
+#include "support/PdfFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quarrylume;
+using quarrylume::testing::FixtureLayout;
+using quarrylume::testing::FixturePage;
+using quarrylume::testing::PdfFixture;
+
+namespace {
+
+class PdfViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PdfFixture fixture;
+        for (int i = 0; i < 6; ++i)
+            fixture.pages.append(FixturePage{QStringLiteral("Page %1 first line\nsecond line of page %1").arg(i + 1)});
+        path = dir.path() + QStringLiteral("/six.pdf");
+        fixture.writeTo(path);
+        document = pdf::Document::open(path);
+        ASSERT_TRUE(document);
+        view.resize(500, 400);
+        view.setPageBreakMargins(QMarginsF(16, 8, 16, 8));
+        view.setAutoScales(true);
+        view.show();
+        view.setDocument(document);
+        QCoreApplication::processEvents(); // the scroll bar comes into view
+    }
+
+    // The viewport position of a page-space point.
+    QPoint at(int page, QPointF point) const
+    {
+        const QRectF rect = view.pageRectInViewport(page);
+        return (rect.topLeft() + point * view.scaleFactor()).toPoint();
+    }
+
+    // Mouse drag in the viewport from one page point to another.
+    void drag(int fromPage, QPointF from, int toPage, QPointF to)
+    {
+        QWidget *viewport = view.viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at(fromPage, from));
+        QTest::mouseMove(viewport, at(toPage, to));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(toPage, to));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::shared_ptr<pdf::Document> document;
+    PdfView view;
+};
+
+// Just left of the first character of a fixture line / right of the last one.
+QPointF lineStart(int line)
+{
+    return {FixtureLayout::MARGIN - 2, FixtureLayout::baselineFromTop(line) - 4};
+}
+QPointF lineEnd(int line)
+{
+    return {FixtureLayout::PAGE_WIDTH - 20, FixtureLayout::baselineFromTop(line) - 4};
+}
+
+} // namespace
+
+TEST_F(PdfViewTest, FitsTheWidthAndFollowsResizes)
+{
+    const double first = view.scaleFactor();
+    EXPECT_LT(first, 1.0);
+    const QRectF page = view.pageRectInViewport(0);
+    EXPECT_NEAR(page.left(), 16 * first, 1.5);
+    EXPECT_NEAR(page.top(), 8 * first, 1.5);
+
+    QSignalSpy scaled(&view, &PdfView::scaleChanged);
+    view.resize(800, 400);
+    EXPECT_GT(view.scaleFactor(), first);
+    EXPECT_EQ(scaled.count(), 1);
+
+    view.zoomIn();
+    EXPECT_FALSE(view.autoScales());
+    const double zoomed = view.scaleFactor();
+    view.resize(500, 400);
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), zoomed) << "a zoomed view keeps its scale";
+}
+
+TEST_F(PdfViewTest, ZoomStepsAreClamped)
+{
+    view.setScaleFactor(1.0);
+    view.zoomIn();
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), PdfView::ZOOM_STEP);
+    view.zoomOut();
+    view.zoomOut();
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), 1.0 / PdfView::ZOOM_STEP);
+    for (int i = 0; i < 40; ++i)
+        view.zoomIn();
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), PdfView::MAXIMUM_SCALE);
+    for (int i = 0; i < 80; ++i)
+        view.zoomOut();
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), PdfView::MINIMUM_SCALE);
+}
+
+TEST_F(PdfViewTest, ZoomKeepsThePageInView)
+{
+    view.goToPage(3);
+    view.zoomIn();
+    view.zoomIn();
+    EXPECT_EQ(view.currentPageIndex(), 3);
+    view.zoomOut();
+    EXPECT_EQ(view.currentPageIndex(), 3);
+}
+
+TEST_F(PdfViewTest, TracksTheCurrentPageWhileScrolling)
+{
+    EXPECT_EQ(view.currentPageIndex(), 0);
+    QSignalSpy changed(&view, &PdfView::pageChanged);
+    const QRectF third = view.pageRectInViewport(2);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + static_cast<int>(third.top()) + 10);
+    EXPECT_EQ(view.currentPageIndex(), 2);
+    EXPECT_EQ(changed.count(), 1);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(view.currentPageIndex(), 5);
+}
+
+TEST_F(PdfViewTest, GoToPageOutOfRangeDoesNothing)
+{
+    QSignalSpy changed(&view, &PdfView::pageChanged);
+    for (int page : {-1, 6, 1000})
+        view.goToPage(page);
+    EXPECT_EQ(view.currentPageIndex(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(view.canGoBack());
+
+    view.goToPage(5); // the last page, whose top the end of the column keeps from the top
+    EXPECT_EQ(view.currentPageIndex(), 5);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(PdfViewTest, BackAndForwardRetraceJumps)
+{
+    view.goToPage(2);
+    view.goToDestination(pdf::Destination{4, QPointF(72, 300)});
+    EXPECT_EQ(view.currentPageIndex(), 4);
+    EXPECT_NEAR(view.currentLocation().point.y(), 300, 1.5);
+    ASSERT_TRUE(view.canGoBack());
+    EXPECT_FALSE(view.canGoForward());
+
+    view.goBack();
+    EXPECT_EQ(view.currentPageIndex(), 2);
+    view.goBack();
+    EXPECT_EQ(view.currentPageIndex(), 0);
+    EXPECT_FALSE(view.canGoBack());
+    ASSERT_TRUE(view.canGoForward());
+    view.goForward();
+    EXPECT_EQ(view.currentPageIndex(), 2);
+
+    view.goToPage(1); // a new jump drops what lay ahead
+    EXPECT_FALSE(view.canGoForward());
+    view.goBack();
+    EXPECT_EQ(view.currentPageIndex(), 2);
+}
+
+TEST_F(PdfViewTest, MouseDragSelectsTextAndCtrlCCopiesIt)
+{
+    QSignalSpy changed(&view, &PdfView::selectionChanged);
+    drag(0, lineStart(0), 0, lineEnd(0));
+    ASSERT_TRUE(view.currentSelection());
+    EXPECT_EQ(view.currentSelection()->string(), QStringLiteral("Page 1 first line"));
+    EXPECT_GE(changed.count(), 1);
+
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Page 1 first line"));
+
+    // Part of a word, from the middle of "first" to the middle of "line" of the next line.
+    const auto text = document->structuredText(0);
+    const QRectF r = text->boxAt(text->text().indexOf(QStringLiteral("rst")));
+    const QRectF n = text->boxAt(text->text().indexOf(QStringLiteral("ne of")));
+    drag(0, r.center() - QPointF(r.width() / 4, 0), 0, n.center() - QPointF(n.width() / 4, 0));
+    ASSERT_TRUE(view.currentSelection());
+    EXPECT_EQ(view.currentSelection()->string(), QStringLiteral("rst line\nsecond li"));
+
+    // A click without a drag clears it.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(0, QPointF(300, 700)));
+    EXPECT_FALSE(view.currentSelection());
+}
+
+TEST_F(PdfViewTest, DragAcrossPagesSelectsOnBoth)
+{
+    view.setScaleFactor(0.3); // several pages in view
+    drag(0, lineStart(1), 1, lineEnd(0));
+    ASSERT_TRUE(view.currentSelection());
+    EXPECT_EQ(view.currentSelection()->pages(), (QList<int>{0, 1}));
+    EXPECT_EQ(view.currentSelection()->string(), QStringLiteral("second line of page 1\nPage 2 first line"));
+}
+
+TEST_F(PdfViewTest, GoToSelectionBringsItsFirstRectangleIntoView)
+{
+    const auto selection = document->selectionForRange(4, 0, 4);
+    ASSERT_TRUE(selection);
+    view.goToSelection(*selection);
+    EXPECT_EQ(view.currentPageIndex(), 4);
+    const QRectF box = selection->rectsForPage(4).first();
+    const QRectF page = view.pageRectInViewport(4);
+    const QPointF top = page.topLeft() + box.topLeft() * view.scaleFactor();
+    EXPECT_TRUE(view.viewport()->rect().contains(top.toPoint()));
+    EXPECT_TRUE(view.canGoBack());
+}
+
+TEST_F(PdfViewTest, RendersTheVisiblePagesOffTheGuiThread)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasRenderedPage(0); }, 10000));
+    EXPECT_FALSE(view.hasRenderedPage(5)) << "a page far out of view is not rendered";
+    view.zoomIn();
+    EXPECT_FALSE(view.hasRenderedPage(0)) << "a new scale needs a new image";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasRenderedPage(0); }, 10000));
+
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRectF page = view.pageRectInViewport(0);
+    // Dark text pixels inside the first line's area.
+    bool inked = false;
+    for (int x = static_cast<int>(page.left() + 72 * view.scaleFactor()); x < page.left() + 150 * view.scaleFactor(); ++x)
+        for (int y = static_cast<int>(page.top() + 62 * view.scaleFactor()); y < page.top() + 74 * view.scaleFactor(); ++y)
+            inked = inked || qGray(shot.pixel(x, y)) < 100;
+    EXPECT_TRUE(inked);
+}
+
+TEST_F(PdfViewTest, ClearingTheDocumentEmptiesTheView)
+{
+    view.goToPage(2);
+    drag(2, lineStart(0), 2, lineEnd(0));
+    QSignalSpy documentChanged(&view, &PdfView::documentChanged);
+    QSignalSpy selectionChanged(&view, &PdfView::selectionChanged);
+    view.setDocument(nullptr);
+    EXPECT_EQ(documentChanged.count(), 1);
+    EXPECT_EQ(selectionChanged.count(), 1);
+    EXPECT_FALSE(view.currentPageIndex());
+    EXPECT_FALSE(view.currentSelection());
+    EXPECT_FALSE(view.canGoBack());
+    view.goToPage(0); // nothing to go to
+    EXPECT_FALSE(view.currentPageIndex());
+}
