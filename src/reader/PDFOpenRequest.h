@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/JsonFields.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -16,10 +19,10 @@ namespace quarrylume {
 struct PDFOpenRequest {
     QUuid id; // every creator gives a fresh one
     QUrl url; // file URL
-    std::optional<qint64> page; // 1-based
-    std::optional<QString> paperId;
-    std::optional<QString> searchText;
-    std::optional<QString> highlightText;
+    std::optional<qint64> page = std::nullopt; // 1-based
+    std::optional<QString> paperId = std::nullopt;
+    std::optional<QString> searchText = std::nullopt;
+    std::optional<QString> highlightText = std::nullopt;
 
     // All six fields; texts by canonical equivalence.
     friend bool operator==(const PDFOpenRequest &a, const PDFOpenRequest &b);
@@ -33,6 +36,19 @@ struct PDFOpenRequest {
     // Keys "id", "url", "page", "paperId", "searchText", "highlightText" in
     // this order; an absent optional is left out.
     QByteArray toJson() const;
+    json::Json toJsonValue() const;
+
+    // "id" and "url" are required; the optional keys may be missing or null;
+    // other keys are ignored. Any malformed field throws Error.
+    static PDFOpenRequest fromJson(const QByteArray &json);
+    static PDFOpenRequest fromJsonValue(const json::Json &object);
+
+    // The session file's form: one array of requests, in list order.
+    static QByteArray listToJson(const QList<PDFOpenRequest> &requests);
+    static QList<PDFOpenRequest> listFromJson(const QByteArray &json);
+
+    // The id's text as written: 8-4-4-4-12, upper-case hexadecimal digits.
+    static QString idText(const QUuid &id);
 };
 
 size_t qHash(const PDFOpenRequest &request, size_t seed = 0);
