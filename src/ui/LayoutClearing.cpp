@@ -1,0 +1,19 @@
+#include "ui/LayoutClearing.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace quarrylume {
+
+void clearLayoutLater(QLayout &layout)
+{
+    while (QLayoutItem *item = layout.takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace quarrylume
