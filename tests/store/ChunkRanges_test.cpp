@@ -161,3 +161,40 @@ TEST(ChunkRangesOfForeignLibraries, FilledOnceAndSafeWhenNotContiguous)
     EXPECT_EQ(chunksOf(db, u"y"_qs).size(), 2);
     EXPECT_EQ(search.searchInPaper(u"y"_qs, u"table"_qs).size(), 2);
 }
+
+TEST(ChunkRangesOfLongPapers, InPaperSearchOfALongPaperMatchesThePlainStatement)
+{
+    TempDataFolder folder;
+    DatabaseManager db(folder.path());
+    RecordingSearchIndex index;
+    CoreSpotlightIndexer spotlight(index);
+    NativeLibraryService library(db, spotlight);
+    NativeSearchService search(db, library);
+
+    // 700 chunks in page order, and one written by another program whose pages run backwards.
+    std::mt19937 random(11);
+    std::vector<FTSRow> rows;
+    for (int c = 0; c < 700; ++c)
+        rows.push_back({chunkText(random) + (c == 650 ? u" zeolite"_qs : QString()), 1 + c});
+    std::vector<FTSRow> backwards;
+    for (int c = 0; c < 300; ++c)
+        backwards.push_back({chunkText(random) + (c == 299 ? u" zeolite"_qs : QString()), 300 - c});
+    for (const auto &[id, chunks] : {std::pair{u"long"_qs, rows}, std::pair{u"backwards"_qs, backwards}}) {
+        db.execute(u"INSERT INTO papers (id, title, filepath) VALUES (?, ?, ?)"_qs, {id, id, u"/p/"_qs + id});
+        db.inTransaction([&](const DatabaseTurn &turn) { turn.insertFTSRows(id, chunks); });
+    }
+
+    // Common words stop early, a rare one is only in a late chunk, and the
+    // backwards paper's first pages are its last rows.
+    for (const QString &id : {u"long"_qs, u"backwards"_qs}) {
+        for (const QString &query : {u"t"_qs, u"table"_qs, u"zeolite"_qs, u"\"graph neural\""_qs, u"absent"_qs}) {
+            SCOPED_TRACE((id + u" "_qs + query).toStdString());
+            const QList<Passage> found = search.searchInPaper(id, query);
+            EXPECT_EQ(found, plainInPaper(db, id, NativeSearchService::buildMatchQuery(query)));
+            EXPECT_LE(found.size(), 100);
+        }
+    }
+    EXPECT_EQ(search.searchInPaper(u"long"_qs, u"t"_qs).size(), 100);
+    EXPECT_EQ(search.searchInPaper(u"backwards"_qs, u"t"_qs).front().page, 1);
+    EXPECT_EQ(search.searchInPaper(u"long"_qs, u"zeolite"_qs).front().page, 651);
+}
