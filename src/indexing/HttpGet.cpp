@@ -22,7 +22,7 @@ int abortWhenStopped(void *userData, curl_off_t, curl_off_t, curl_off_t, curl_of
 } // namespace
 
 HttpAnswer httpGet(const QByteArray &url, std::chrono::milliseconds timeout, const QString &errorDomain,
-                   std::stop_token stop)
+                   std::stop_token stop, const char *protocols)
 {
     if (stop.stop_requested())
         throw Cancelled();
@@ -35,8 +35,8 @@ HttpAnswer httpGet(const QByteArray &url, std::chrono::milliseconds timeout, con
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeout.count()));
