@@ -1,25 +1,59 @@
-// Until the library window exists, the application opens (or creates and
-// migrates) the library and reports what it holds.
+// Starts Quarrylume: one library window, the update checker, the desktop
+// search provider, and the reading session written when the application quits.
+#include "app/AppIcon.h"
+#include "app/QuarrylumeApp.h"
 #include "model/Console.h"
 #include "store/DatabaseManager.h"
-#include "store/SqlValue.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
 
 using namespace quarrylume;
 
+namespace {
+
+// Without a display Qt would abort with a terse message of its own.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quarrylume"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUARRYLUME_VERSION));
-
-    DatabaseManager &db = DatabaseManager::shared();
-    if (!db.isOpen())
+    if (!hasDisplay()) {
+        printLine(QStringLiteral("Quarrylume needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set."));
         return 1;
-    const SqlRows rows = db.query(QStringLiteral("SELECT COUNT(*) AS n FROM papers"));
-    const qint64 papers = rows.empty() ? 0 : rowInteger(rows.front(), QStringLiteral("n")).value_or(0);
-    printLine(QStringLiteral("Quarrylume %1: library %2 holds %3 papers.")
-                  .arg(QCoreApplication::applicationVersion(), db.dbPath(), QString::number(papers)));
-    return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quarrylume"));
+    QApplication::setApplicationVersion(QStringLiteral(QUARRYLUME_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.quarrylume.Quarrylume"));
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QApplication::setWindowIcon(applicationIcon());
+
+    // The library is opened here, on the GUI thread, as its first use; the
+    // manager has printed why when it cannot be.
+    if (!DatabaseManager::shared().isOpen()) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Quarrylume"),
+                        QApplication::translate("main", "The library database could not be opened."), QMessageBox::Ok);
+        box.setInformativeText(DatabaseManager::shared().dbPath());
+        box.setTextFormat(Qt::PlainText);
+        QObject::connect(&box, &QMessageBox::finished, &app, [] { QCoreApplication::exit(1); });
+        box.show();
+        return QApplication::exec();
+    }
+
+    QuarrylumeApp quarrylume(QuarrylumeApp::Setup{
+        .services = &LibraryServices::shared,
+        .storedSessions = {},
+        .saveSession = {},
+    });
+    quarrylume.applicationDidFinishLaunching();
+    quarrylume.openLibrary();
+    return QApplication::exec();
 }
