@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/QuarrylumeApp.h"
 #include "model/Console.h"
+#include "reader/SessionManager.h"
 #include "store/DatabaseManager.h"
 
 #include <QApplication>
@@ -50,8 +51,8 @@ int main(int argc, char **argv)
 
     QuarrylumeApp quarrylume(QuarrylumeApp::Setup{
         .services = &LibraryServices::shared,
-        .storedSessions = {},
-        .saveSession = {},
+        .storedSessions = [] { return SessionManager::shared().activeSessions(); },
+        .saveSession = [] { SessionManager::shared().save(); },
     });
     quarrylume.applicationDidFinishLaunching();
     quarrylume.openLibrary();

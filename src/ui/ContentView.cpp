@@ -454,8 +454,13 @@ void ContentView::appearActions()
 
 QCoro::Task<> ContentView::restoreSessions(WindowOpener *opener, StoredSessions storedSessions)
 {
+    // The restore runs on when the window closes, but not past its opener.
+    const QPointer<QObject> openerAlive(dynamic_cast<QObject *>(opener));
+    const bool openerIsObject = openerAlive;
     QCoro::Task<> wait = sleepFor(SESSION_RESTORE_DELAY);
     co_await wait;
+    if (openerIsObject && !openerAlive)
+        co_return;
     const QList<PDFOpenRequest> requests = storedSessions ? storedSessions() : QList<PDFOpenRequest>();
     for (const PDFOpenRequest &request : requests)
         opener->openReader(request);

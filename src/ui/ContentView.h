@@ -44,7 +44,7 @@ public:
     static constexpr int INSPECTOR_IDEAL_WIDTH = 300;
     static constexpr int INSPECTOR_MAX_WIDTH = 400;
 
-    // `opener` must outlive every task the view starts (the application does).
+    // `opener` must outlive the view's tasks, or be a QObject (whose end stops them).
     ContentView(LibraryServices services, WindowOpener &opener, StoredSessions storedSessions,
                 QWidget *parent = nullptr);
     ~ContentView() override;

@@ -1,0 +1,240 @@
+#include "app/AboutDialog.h"
+#include "app/AboutInfo.h"
+#include "app/QuarrylumeApp.h"
+#include "app/Updater.h"
+#include "library/LibraryFixture.h"
+#include "model/ApplicationSettings.h"
+#include "reader/SessionManager.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QtTest/QTest>
+
+using namespace quarrylume;
+using namespace quarrylume::testing;
+
+namespace {
+
+class QuarrylumeAppTest : public LibraryFixture {
+protected:
+    QuarrylumeAppTest()
+    {
+        QFile::remove(sessionPath);
+        session = std::make_unique<SessionManager>(sessionPath);
+        app = std::make_unique<QuarrylumeApp>(QuarrylumeApp::Setup{
+            .services = [this] { return services(); },
+            .storedSessions = [this] { return session->activeSessions(); },
+            .saveSession = [this] { session->save(); },
+        });
+    }
+    ~QuarrylumeAppTest() override
+    {
+        app.reset();
+        QTest::qWait(10); // deferred deletions of closed windows
+    }
+
+    static void activate(QWidget *window)
+    {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::qWait(1);
+    }
+
+    QMainWindow *openLibrary()
+    {
+        app->openLibrary();
+        QMainWindow *window = app->libraryWindows().back();
+        activate(window);
+        return window;
+    }
+
+    LibraryViewModel &vmOf(QWidget *window) { return QuarrylumeApp::contentViewOf(window)->viewModel(); }
+
+    QString sessionFile() const
+    {
+        QFile file(sessionPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QString sessionPath = folder.scratch() + QStringLiteral("/session.json");
+    std::unique_ptr<SessionManager> session;
+    std::unique_ptr<QuarrylumeApp> app;
+};
+
+PDFOpenRequest requestFor(const QString &name)
+{
+    return PDFOpenRequest::make(QUrl::fromLocalFile(QStringLiteral("/papers/") + name));
+}
+
+} // namespace
+
+TEST_F(QuarrylumeAppTest, MenuCommandsFollowTheFocusedWindow)
+{
+    LibraryCommands &commands = app->commands();
+    struct Expected {
+        bool find, import, retag;
+    };
+    const auto expectEnabled = [&](const Expected &expected, const char *situation) {
+        app->updateFocus();
+        EXPECT_TRUE(commands.library()->isEnabled()) << situation;
+        EXPECT_EQ(commands.findInLibrary()->isEnabled(), expected.find) << situation;
+        EXPECT_EQ(commands.importPDFs()->isEnabled(), expected.import) << situation;
+        EXPECT_EQ(commands.retagLibrary()->isEnabled(), expected.retag) << situation;
+    };
+    expectEnabled({false, false, false}, "no window");
+
+    QMainWindow *first = openLibrary();
+    expectEnabled({true, true, true}, "library");
+    vmOf(first).setIsImporting(true);
+    expectEnabled({true, false, true}, "library importing");
+    vmOf(first).setIsRetagging(true);
+    expectEnabled({true, false, false}, "library importing and re-tagging");
+    vmOf(first).setIsImporting(false);
+    expectEnabled({true, true, false}, "library re-tagging");
+    vmOf(first).setIsRetagging(false);
+
+    app->openReader(requestFor(QStringLiteral("a.pdf")));
+    activate(app->readerWindows().back());
+    expectEnabled({false, false, false}, "reader");
+
+    QDialog dialog(first); // a dialog counts as its window
+    dialog.show();
+    activate(&dialog);
+    expectEnabled({true, true, true}, "dialog of the library");
+    dialog.close();
+
+    QMainWindow *second = openLibrary();
+    vmOf(second).setIsImporting(true);
+    expectEnabled({true, false, true}, "second library importing");
+    commands.findInLibrary()->trigger();
+    EXPECT_EQ(vmOf(second).searchFocusRequest(), 1);
+    EXPECT_EQ(vmOf(first).searchFocusRequest(), 0);
+
+    activate(first);
+    expectEnabled({true, true, true}, "first library again");
+    commands.findInLibrary()->trigger();
+    EXPECT_EQ(vmOf(first).searchFocusRequest(), 1);
+    EXPECT_EQ(vmOf(second).searchFocusRequest(), 1);
+
+    second->close();
+    QTRY_COMPARE(app->libraryWindows().size(), 1);
+}
+
+TEST_F(QuarrylumeAppTest, WindowsOpenAtTheirSizesAndARequestShownAlreadyIsBroughtForward)
+{
+    QMainWindow *library = openLibrary();
+    EXPECT_EQ(library->size(), QuarrylumeApp::LIBRARY_SIZE);
+    app->commands().library()->trigger();
+    EXPECT_EQ(app->libraryWindows().size(), 2);
+
+    const PDFOpenRequest request = requestFor(QStringLiteral("a.pdf"));
+    app->openReader(request);
+    app->openReader(request);
+    ASSERT_EQ(app->readerWindows().size(), 1);
+    EXPECT_EQ(app->readerWindows().front()->size(), QuarrylumeApp::READER_SIZE);
+    app->openReader(requestFor(QStringLiteral("a.pdf"))); // another id: another window
+    EXPECT_EQ(app->readerWindows().size(), 2);
+}
+
+TEST_F(QuarrylumeAppTest, OnlyTheFirstLibraryWindowReopensTheSession)
+{
+    const QList<PDFOpenRequest> stored{requestFor(QStringLiteral("a.pdf")), requestFor(QStringLiteral("b.pdf"))};
+    for (const PDFOpenRequest &request : stored)
+        session->registerRequest(request);
+
+    openLibrary();
+    QTRY_COMPARE_WITH_TIMEOUT(app->readerWindows().size(), 2, 3000);
+    EXPECT_EQ(app->requestOf(app->readerWindows()[0]), stored[0]);
+    EXPECT_EQ(app->requestOf(app->readerWindows()[1]), stored[1]);
+
+    openLibrary();
+    QTest::qWait(int(ContentView::SESSION_RESTORE_DELAY.count()) + 300);
+    EXPECT_EQ(app->readerWindows().size(), 2);
+}
+
+TEST_F(QuarrylumeAppTest, QuitWritesTheSessionEvenWithoutReaders)
+{
+    ASSERT_FALSE(QFile::exists(sessionPath));
+    app->applicationWillTerminate();
+    EXPECT_EQ(sessionFile().simplified(), QStringLiteral("[]"));
+}
+
+TEST_F(QuarrylumeAppTest, QuitKeepsTheReadersOpenAtQuitInTheSession)
+{
+    const PDFOpenRequest request = requestFor(QStringLiteral("kept.pdf"));
+    session->registerRequest(request);
+    app->openReader(request);
+
+    // Qt closes every window when it quits; the session is written before that.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    session->unregister(request.id); // as the closing reader does
+    app->applicationWillTerminate();
+    EXPECT_TRUE(sessionFile().contains(request.id.toString(QUuid::WithoutBraces), Qt::CaseInsensitive));
+}
+
+TEST_F(QuarrylumeAppTest, AboutShowsTheNameVersionBuildAndCredits)
+{
+    app->showAboutPanel();
+    AboutDialog *about = app->aboutDialog();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->nameLabel()->text(), QStringLiteral("Quarrylume"));
+    EXPECT_TRUE(about->versionLabel()->text().contains(QStringLiteral(QUARRYLUME_VERSION)));
+    EXPECT_TRUE(about->versionLabel()->text().contains(QStringLiteral("(" QUARRYLUME_BUILD ")")));
+    EXPECT_EQ(about->creditsLabel()->text(), QStringLiteral("A fast, native PDF library and reader for researchers."));
+    EXPECT_EQ(about->creditsLabel()->font().pointSize(), 12);
+    EXPECT_EQ(about->iconLabel()->size(), QSize(256, 256));
+    app->showAboutPanel();
+    EXPECT_EQ(app->aboutDialog(), about); // one window, brought forward
+    about->close();
+
+    struct Case {
+        const char *version, *build, *shownVersion, *shownBuild;
+    };
+    for (const Case &c : {Case{nullptr, nullptr, "1.0", "1"}, Case{"", "", "1.0", "1"}, Case{"2.3", "45", "2.3", "45"}}) {
+        const AboutInfo info = AboutInfo::fromBuild(c.version, c.build);
+        EXPECT_EQ(info.version, QString::fromLatin1(c.shownVersion));
+        EXPECT_EQ(info.build, QString::fromLatin1(c.shownBuild));
+        EXPECT_EQ(info.name, QStringLiteral("Quarrylume"));
+    }
+}
+
+TEST_F(QuarrylumeAppTest, CheckForUpdatesIsEnabledExactlyWhileTheUpdaterAllowsIt)
+{
+    // A loopback port nobody listens on: the check fails quickly, after a real attempt.
+    const quint16 closedPort = LoopbackHttpServer().port();
+    applicationSettings()->setValue(QLatin1String(Updater::FEED_URL_KEY),
+                                    QStringLiteral("https://127.0.0.1:%1/feed").arg(closedPort));
+    app->applicationDidFinishLaunching();
+    QAction *check = app->checkForUpdatesAction();
+    EXPECT_TRUE(check->isEnabled());
+
+    check->trigger();
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_FALSE(Updater::shared().canCheckForUpdates());
+    QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), 10000);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget))
+            box->close();
+    applicationSettings()->remove(QLatin1String(Updater::FEED_URL_KEY));
+}
+
+TEST_F(QuarrylumeAppTest, DesktopSearchResultOpensALibraryWindowAndTheReader)
+{
+    store({.id = QStringLiteral("%1").arg(7, 32, 16, QLatin1Char('0')), .title = QStringLiteral("Seven"),
+           .filepath = QStringLiteral("/papers/seven.pdf")});
+    app->continueSearchResult(QStringLiteral("%1").arg(7, 32, 16, QLatin1Char('0')));
+    EXPECT_EQ(app->libraryWindows().size(), 1);
+    QTRY_COMPARE(app->readerWindows().size(), 1);
+    EXPECT_EQ(app->requestOf(app->readerWindows().front())->url,
+              QUrl::fromLocalFile(QStringLiteral("/papers/seven.pdf")));
+
+    app->launchSearch(QStringLiteral("seven"));
+    EXPECT_EQ(app->libraryWindows().size(), 1);
+    EXPECT_EQ(vmOf(app->libraryWindows().front()).queryText(), QStringLiteral("seven"));
+}
