@@ -7,7 +7,14 @@
 #include "ui/BusyIndicator.h"
 #include "ui/DialogImportPicker.h"
 #include "ui/ProgressOverlay.h"
-#include "ui/SymbolIcon.h"
+#include "ui/DetailPanelServices.h"
+#include "ui/LibraryAlertsModifier.h"
+#include "ui/PaperDetailPanel.h"
+#include "ui/RemoveTagMenuButton.h"
+#include "ui/SearchBar.h"
+#include "ui/SidebarView.h"
+#include "ui/TagAllMenuButton.h"
+#include "ui/ThemeIcon.h"
 
 #include <QCoroFuture>
 #include <QFrame>
@@ -15,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -85,6 +94,46 @@ QWidget *contentUnavailable(const QIcon &icon, const QString &title, const QStri
     return box;
 }
 
+// The first of the theme's icons that exists, or `fallback`.
+QIcon firstThemeIcon(const QStringList &names, const QIcon &fallback)
+{
+    for (const QString &name : names)
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return fallback;
+}
+
+// A small line icon drawn in `color`, for themes without the named one.
+template <typename Draw>
+QIcon drawnIcon(const QColor &color, Draw draw)
+{
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 3, Qt::SolidLine, Qt::RoundCap));
+    draw(painter);
+    pixmap.setDevicePixelRatio(2);
+    return QIcon(pixmap);
+}
+
+QIcon drawnPlusIcon(const QColor &color)
+{
+    return drawnIcon(color, [](QPainter &p) {
+        p.drawLine(QPointF(18, 7), QPointF(18, 29));
+        p.drawLine(QPointF(7, 18), QPointF(29, 18));
+    });
+}
+
+// A window with its trailing pane shown.
+QIcon drawnTrailingPaneIcon(const QColor &color)
+{
+    return drawnIcon(color, [color](QPainter &p) {
+        p.drawRoundedRect(QRectF(4.5, 7.5, 27, 21), 4, 4);
+        p.fillRect(QRectF(21, 9, 9, 18), color);
+    });
+}
+
 bool hasQuery(const ParsedQuery &query)
 {
     return !query.fullText.isEmpty() || query.hasFilters();
@@ -102,8 +151,12 @@ ContentView::ContentView(LibraryServices services, WindowOpener &opener, StoredS
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);
-    m_sidebar = placeholderView(tr("Sidebar"), m_splitter);
-    m_sidebar->setMinimumWidth(180);
+    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(mid); }"));
+    auto *sidebar = new SidebarView(*m_vm, m_splitter);
+    sidebar->setMinimumWidth(180);
+    connect(sidebar, &SidebarView::selectionChanged, this,
+            [this, sidebar] { setSidebarSelection(sidebar->selection()); });
+    m_sidebar = sidebar;
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(makeDetailColumn());
     m_splitter->addWidget(makeInspector());
@@ -119,6 +172,8 @@ ContentView::ContentView(LibraryServices services, WindowOpener &opener, StoredS
     // Created last, so they float over everything; the re-tag panel over the import panel.
     m_importPanel = new ImportProgressPanel(*m_vm, this);
     m_retagPanel = new RetagProgressPanel(*m_vm, this);
+
+    new LibraryAlertsModifier(*m_vm, this);
 
     wireViewModel();
     showHeaderState();
@@ -137,14 +192,9 @@ QWidget *ContentView::makeDetailColumn()
 
     QWidget *header = makeHeaderBar();
 
-    m_searchBar = new QWidget(m_detailColumn);
-    m_searchField = new QLineEdit(m_searchBar);
-    m_searchField->setPlaceholderText(tr("Search papers…"));
-    m_searchField->setClearButtonEnabled(true);
-    auto *searchLayout = new QHBoxLayout(m_searchBar);
-    searchLayout->setContentsMargins(0, 0, 0, 0);
-    searchLayout->addWidget(m_searchField);
-    connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString &text) { m_vm->setQueryText(text); });
+    auto *searchBar = new SearchBar(*m_vm, m_detailColumn);
+    m_searchBar = searchBar;
+    m_searchField = searchBar->field();
 
     auto *divider = new QFrame(m_detailColumn);
     divider->setFrameShape(QFrame::HLine);
@@ -184,15 +234,20 @@ QWidget *ContentView::makeHeaderBar()
     auto *tagMenus = new QHBoxLayout(m_tagMenus);
     tagMenus->setContentsMargins(0, 0, 0, 0);
     tagMenus->setSpacing(12);
+    tagMenus->addWidget(new TagAllMenuButton(*m_vm, m_tagMenus));
+    tagMenus->addWidget(new RemoveTagMenuButton(*m_vm, m_tagMenus));
 
-    m_importButton = headerButton(symbolIcon(QStringLiteral("list-add-symbolic"), QStyle::SP_FileDialogNewFolder),
-                                  tr("Import PDFs"), bar);
+    const QColor ink = bar->palette().color(QPalette::WindowText);
+    m_importButton = headerButton(
+        firstThemeIcon({QStringLiteral("list-add-symbolic"), QStringLiteral("list-add")}, drawnPlusIcon(ink)),
+        tr("Import PDFs"), bar);
     m_importBusy = new BusyIndicator(16, bar);
     m_importBusy->setToolTip(tr("Import PDFs"));
-    m_refreshButton = headerButton(symbolIcon(QStringLiteral("view-refresh-symbolic"), QStyle::SP_BrowserReload),
+    m_refreshButton = headerButton(firstThemeIcon({QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh")},
+                                                  bar->style()->standardIcon(QStyle::SP_BrowserReload)),
                                    tr("Refresh library"), bar);
     m_detailsButton = headerButton(
-        symbolIcon(QStringLiteral("sidebar-show-right-symbolic"), QStyle::SP_FileDialogDetailedView),
+        firstThemeIcon({QStringLiteral("sidebar-show-right-symbolic")}, drawnTrailingPaneIcon(ink)),
         tr("Toggle details"), bar);
     connect(m_importButton, &QToolButton::clicked, this, [this] { m_vm->openImportPanel(); });
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { m_vm->refresh(); });
@@ -219,11 +274,9 @@ QWidget *ContentView::makeInspector()
     m_inspector->setMinimumWidth(INSPECTOR_MIN_WIDTH);
     m_inspector->setMaximumWidth(INSPECTOR_MAX_WIDTH);
     m_inspectorPlaceholder =
-        contentUnavailable(symbolIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon), tr("Select a Paper"),
+        contentUnavailable(themeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon), tr("Select a Paper"),
                            tr("Choose a paper from the library to see details."), m_inspector);
-    m_detailPanel = placeholderView(QString(), m_inspector);
     m_inspector->addWidget(m_inspectorPlaceholder);
-    m_inspector->addWidget(m_detailPanel);
     return m_inspector;
 }
 
@@ -233,7 +286,6 @@ void ContentView::wireViewModel()
     connect(vm, &LibraryViewModel::queryTextChanged, this, &ContentView::queryTextChanged);
     connect(vm, &LibraryViewModel::selectedPaperChanged, this, &ContentView::selectedPaperChanged);
     connect(vm, &LibraryViewModel::currentSidebarItemChanged, this, &ContentView::currentSidebarItemChanged);
-    connect(vm, &LibraryViewModel::searchFocusRequestChanged, this, [this] { setSearchFieldFocused(true); });
     for (auto signal : {&LibraryViewModel::isSearchingChanged, &LibraryViewModel::isImportingChanged,
                         &LibraryViewModel::isLoadingChanged})
         connect(vm, signal, this, &ContentView::showHeaderState);
@@ -247,6 +299,7 @@ void ContentView::setSidebarSelection(const SidebarItem &item)
     if (m_sidebarSelection == item)
         return;
     m_sidebarSelection = item;
+    m_sidebar->setSelection(item);
     Q_EMIT sidebarSelectionChanged();
     const QPointer<LibraryViewModel> vm(m_vm.get());
     QTimer::singleShot(0, vm, [this, vm] {
@@ -258,8 +311,6 @@ void ContentView::setSidebarSelection(const SidebarItem &item)
 
 void ContentView::queryTextChanged()
 {
-    if (m_searchField->text() != m_vm->queryText())
-        m_searchField->setText(m_vm->queryText());
     m_vm->search(ParsedQuery::parse(m_vm->queryText()).fullText);
     showHeaderState();
     showContentForQuery();
@@ -274,9 +325,14 @@ void ContentView::showContentForQuery()
 void ContentView::selectedPaperChanged()
 {
     const std::optional<Paper> &paper = m_vm->selectedPaper();
-    m_inspector->setCurrentWidget(paper ? m_detailPanel : m_inspectorPlaceholder);
-    if (auto *label = qobject_cast<QLabel *>(m_detailPanel); label && paper)
-        label->setText(paper->title);
+    if (paper && !m_detailPanel) {
+        m_detailPanel = new PaperDetailPanel(
+            *m_vm, *paper, DetailPanelServices{m_services.library, m_services.pools.database(), m_opener}, m_inspector);
+        m_inspector->addWidget(m_detailPanel);
+    } else if (paper) {
+        m_detailPanel->setPaper(*paper);
+    }
+    m_inspector->setCurrentWidget(paper ? static_cast<QWidget *>(m_detailPanel) : m_inspectorPlaceholder);
     if (paper)
         setShowDetails(true);
 }
@@ -289,7 +345,7 @@ void ContentView::currentSidebarItemChanged()
 void ContentView::showHeaderState()
 {
     m_title->setText(m_vm->isSearching() ? tr("Search Results") : tr("Library"));
-    m_tagMenus->setVisible(hasQuery(ParsedQuery::parse(m_vm->queryText())) && !m_tagMenus->children().isEmpty());
+    m_tagMenus->setVisible(hasQuery(ParsedQuery::parse(m_vm->queryText())));
     m_importButton->setVisible(!m_vm->isImporting());
     m_importBusy->setVisible(m_vm->isImporting());
     m_importButton->setEnabled(!m_vm->isImporting());

@@ -24,6 +24,9 @@ class QToolButton;
 namespace quarrylume {
 
 class ImportProgressPanel;
+class PaperDetailPanel;
+class SearchBar;
+class SidebarView;
 class LibraryViewModel;
 class RetagProgressPanel;
 
@@ -70,9 +73,9 @@ public:
     void continueSpotlightActivity(const QVariantMap &userInfo);
 
     // Parts, for the application and for tests.
-    QWidget *sidebar() const { return m_sidebar; }
+    SidebarView *sidebar() const { return m_sidebar; }
     QWidget *detailColumn() const { return m_detailColumn; }
-    QWidget *searchBar() const { return m_searchBar; }
+    SearchBar *searchBar() const { return m_searchBar; }
     QLineEdit *searchField() const { return m_searchField; }
     QLabel *titleLabel() const { return m_title; }
     QWidget *tagMenus() const { return m_tagMenus; }
@@ -84,7 +87,8 @@ public:
     QWidget *currentContent() const;
     QWidget *inspector() const { return m_inspector; }
     QWidget *inspectorPlaceholder() const { return m_inspectorPlaceholder; }
-    QWidget *detailPanel() const { return m_detailPanel; }
+    // Made when a paper is first selected.
+    PaperDetailPanel *detailPanel() const { return m_detailPanel; }
     ImportProgressPanel *importPanel() const { return m_importPanel; }
     RetagProgressPanel *retagPanel() const { return m_retagPanel; }
 
@@ -130,9 +134,9 @@ private:
     bool m_showDetails = true;
 
     QSplitter *m_splitter = nullptr;
-    QWidget *m_sidebar = nullptr;
+    SidebarView *m_sidebar = nullptr;
     QWidget *m_detailColumn = nullptr;
-    QWidget *m_searchBar = nullptr;
+    SearchBar *m_searchBar = nullptr;
     QLineEdit *m_searchField = nullptr;
     QLabel *m_title = nullptr;
     QWidget *m_tagMenus = nullptr;
@@ -145,7 +149,7 @@ private:
     QWidget *m_searchResultsContent = nullptr;
     QStackedWidget *m_inspector = nullptr;
     QWidget *m_inspectorPlaceholder = nullptr;
-    QWidget *m_detailPanel = nullptr;
+    PaperDetailPanel *m_detailPanel = nullptr;
     ImportProgressPanel *m_importPanel = nullptr;
     RetagProgressPanel *m_retagPanel = nullptr;
 };

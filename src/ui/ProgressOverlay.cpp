@@ -215,6 +215,7 @@ void ImportProgressPanel::showState()
     m_status->setText(m_vm->isCancellingImport() ? tr("Stopping...") : m_vm->importStatus());
     m_status->QWidget::update();
     m_cancel->setVisible(!m_vm->isCancellingImport());
+    place();
 }
 
 RetagProgressPanel::RetagProgressPanel(LibraryViewModel &vm, QWidget *parent)
@@ -247,6 +248,7 @@ void RetagProgressPanel::showState()
         return;
     m_count->setText(countText(m_vm->retagCount(), m_vm->retagTotal()));
     m_bar->setValue(barValue(m_vm->retagProgress()));
+    place();
 }
 
 } // namespace quarrylume

@@ -1,5 +1,6 @@
 #include "library/LibraryFixture.h"
 #include "ui/ContentView.h"
+#include "ui/PaperDetailPanel.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/RecordingWindowOpener.h"
 
@@ -135,7 +136,7 @@ TEST_F(ContentViewTest, InspectorFollowsTheSelection)
     vm.setSelectedPaper(vm.papers().front());
     EXPECT_TRUE(content.showDetails());
     EXPECT_TRUE(inspector->isVisible());
-    EXPECT_EQ(inspector->currentWidget(), content.detailPanel());
+    EXPECT_EQ(inspector->currentWidget(), static_cast<QWidget *>(content.detailPanel()));
 
     vm.setSelectedPaper(std::nullopt);
     EXPECT_TRUE(inspector->isVisible());
@@ -289,4 +290,37 @@ TEST_F(ContentViewTest, ProgressOverlaysShowImportAndRetagState)
     vm.setIsRetagging(false);
     QTRY_VERIFY(!import->isVisible() && !retag->isVisible());
     EXPECT_TRUE(content.importButton()->isVisible());
+}
+
+// For looking at the window: QUARRYLUME_SCREENSHOT=/tmp/library.png
+TEST_F(ContentViewTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("QUARRYLUME_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "set QUARRYLUME_SCREENSHOT to a PNG path";
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const QStringList titles{
+        QStringLiteral("Attention Is All You Need"), QStringLiteral("Deep Residual Learning for Image Recognition"),
+        QStringLiteral("A Mathematical Theory of Communication"), QStringLiteral("The Structure of Scientific Revolutions"),
+        QStringLiteral("On Computable Numbers"), QStringLiteral("Quantum Foam and Spacetime"),
+        QStringLiteral("Graph Neural Networks: A Review"), QStringLiteral("Protein Folding at Scale"),
+        QStringLiteral("Climate Sensitivity Revisited"), QStringLiteral("Sparse Coding in Visual Cortex"),
+        QStringLiteral("The Art of Computer Programming, Vol. 1"), QStringLiteral("Bayesian Data Analysis")};
+    const QStringList tags{QStringLiteral("Machine Learning"), QStringLiteral("Physics"), QStringLiteral("Biology")};
+    for (int i = 0; i < titles.size(); ++i)
+        store({.id = hexId(100 + i), .title = titles[i], .authors = QStringLiteral("Author %1, Coauthor").arg(i + 1),
+               .year = 1990 + i * 3, .filepath = QStringLiteral("/papers/%1.pdf").arg(i),
+               .tags = {tags[i % tags.size()]}});
+    storedCount = titles.size();
+    ContentView &content = showView();
+    QTest::qWait(300);
+    content.viewModel().setSelectedPaper(content.viewModel().papers()[1]);
+    content.viewModel().setImportingTotal(12);
+    content.viewModel().setImportingCount(5);
+    content.viewModel().setImportProgress(5.0 / 12);
+    content.viewModel().setImportStatus(QStringLiteral("Indexed: /home/user/Papers/Deep Residual Learning.pdf"));
+    content.viewModel().setImportTimeEstimate(QStringLiteral("About 1 minute remaining"));
+    content.viewModel().setIsImporting(true);
+    QTest::qWait(800);
+    ASSERT_TRUE(content.grab().save(target));
 }
