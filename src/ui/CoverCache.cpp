@@ -4,6 +4,8 @@
 
 #include <QCoroFuture>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 #include <algorithm>
@@ -23,10 +25,11 @@ int decodeThreads()
 
 } // namespace
 
-CoverCache::CoverCache(QSize frame, qreal devicePixelRatio, qsizetype budgetBytes, QObject *parent)
+CoverCache::CoverCache(QSize frame, qreal devicePixelRatio, qreal cornerRadius, qsizetype budgetBytes,
+                       QObject *parent)
     : QObject(parent),
       m_pixelSize(qRound(frame.width() * devicePixelRatio), qRound(frame.height() * devicePixelRatio)),
-      m_devicePixelRatio(devicePixelRatio), m_covers(budgetBytes)
+      m_pixelRadius(cornerRadius * devicePixelRatio), m_devicePixelRatio(devicePixelRatio), m_covers(budgetBytes)
 {
     m_pool.setMaxThreadCount(decodeThreads());
 }
@@ -74,7 +77,7 @@ void CoverCache::startWaiting()
 QCoro::Task<> CoverCache::load(QString path)
 {
     const QPointer<CoverCache> self(this);
-    const auto decoding = runOffThread(m_pool, [path, size = m_pixelSize] { return decode(path, size); });
+    const auto decoding = runOffThread(m_pool, [path, size = m_pixelSize, radius = m_pixelRadius] { return decode(path, size, radius); });
     const auto decoded = co_await decoding;
     if (!self)
         co_return;
@@ -91,7 +94,7 @@ QCoro::Task<> CoverCache::load(QString path)
     startWaiting();
 }
 
-QImage CoverCache::decode(const QString &path, QSize size)
+QImage CoverCache::decode(const QString &path, QSize size, qreal cornerRadius)
 {
     if (path.isEmpty() || size.isEmpty())
         return {};
@@ -113,7 +116,21 @@ QImage CoverCache::decode(const QString &path, QSize size)
         image = image.copy((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(),
                            size.height());
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (cornerRadius > 0) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        QPainterPath keep;
+        keep.addRect(QRectF(image.rect()));
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(image.rect()), cornerRadius, cornerRadius);
+        // Clear what lies outside the rounded rectangle.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.drawPath(keep.subtracted(rounded));
+    }
+    return image;
 }
 
 } // namespace quarrylume

@@ -34,9 +34,10 @@ public:
     // Paths waiting beyond this many are forgotten, oldest first.
     static constexpr qsizetype MAX_WAITING = 256;
 
-    // `frame` in device-independent pixels; covers are decoded at
-    // `devicePixelRatio` times that size.
-    CoverCache(QSize frame, qreal devicePixelRatio, qsizetype budgetBytes = DEFAULT_BUDGET_BYTES,
+    // `frame` and `cornerRadius` in device-independent pixels; covers are
+    // decoded at `devicePixelRatio` times that size, with their corners
+    // already rounded, so painting one is a plain copy.
+    CoverCache(QSize frame, qreal devicePixelRatio, qreal cornerRadius, qsizetype budgetBytes = DEFAULT_BUDGET_BYTES,
                QObject *parent = nullptr);
     ~CoverCache() override;
 
@@ -46,8 +47,9 @@ public:
     Cover peek(const QString &path) const;
 
     // Decodes synchronously (any thread): the image scaled to fill `size`
-    // (aspect ratio kept) and cut to it, centred; a null image on failure.
-    static QImage decode(const QString &path, QSize size);
+    // (aspect ratio kept) and cut to it, centred, its corners rounded (made
+    // transparent) with `cornerRadius`; a null image on failure.
+    static QImage decode(const QString &path, QSize size, qreal cornerRadius = 0);
 
 Q_SIGNALS:
     // The decode of `path` finished, successfully or not.
@@ -58,6 +60,7 @@ private:
     QCoro::Task<> load(QString path);
 
     QSize m_pixelSize;
+    qreal m_pixelRadius;
     qreal m_devicePixelRatio;
     QCache<QString, Cover> m_covers;
     QList<QString> m_waiting; // most recent last

@@ -19,7 +19,8 @@ PaperGridArea::PaperGridArea(LibraryViewModel &vm, WindowOpener &opener, CoverCa
     : QWidget(parent), m_vm(&vm), m_opener(opener),
       m_covers(covers ? covers
                       : new CoverCache(QSize(PaperGridItemDelegate::COVER_WIDTH, PaperGridItemDelegate::COVER_HEIGHT),
-                                       qApp->devicePixelRatio(), CoverCache::DEFAULT_BUDGET_BYTES, this)),
+                                       qApp->devicePixelRatio(), PaperGridItemDelegate::CORNER_RADIUS,
+                                       CoverCache::DEFAULT_BUDGET_BYTES, this)),
       m_model(new PaperListModel(this)), m_grid(new PaperGridView(*m_model, *m_covers, withPassages, this)),
       m_placeholder(new PaperGridPlaceholder(this)), m_stack(new QStackedLayout(this))
 {

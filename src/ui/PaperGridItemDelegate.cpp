@@ -117,10 +117,11 @@ void PaperGridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                         shadow(painter->device()->devicePixelRatioF()));
     paintCover(*painter, cover, index);
 
-    const QColor outline = index.data(PaperListModel::SelectedRole).toBool() ? QColor(ACCENT_COLOR) : Qt::transparent;
-    painter->setPen(QPen(outline, SELECTION_WIDTH));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(roundedPath(QRectF(cover), CORNER_RADIUS));
+    if (index.data(PaperListModel::SelectedRole).toBool()) {
+        painter->setPen(QPen(QColor(ACCENT_COLOR), SELECTION_WIDTH));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(roundedPath(QRectF(cover), CORNER_RADIUS));
+    }
 
     paintTexts(*painter, cardRect(option.rect), index, option.palette);
     painter->restore();
@@ -136,28 +137,26 @@ void PaperGridItemDelegate::paintCover(QPainter &painter, const QRect &cover, co
             shown = m_covers.peek(previous);
     }
 
+    // Loaded covers come with their corners rounded; nothing is clipped here.
     const QColor secondary = QApplication::palette().color(QPalette::PlaceholderText);
-    painter.save();
-    painter.setClipPath(roundedPath(QRectF(cover), CORNER_RADIUS));
+    const QPainterPath frame = roundedPath(QRectF(cover), CORNER_RADIUS);
     switch (shown.state) {
     case CoverCache::State::Loaded:
         painter.drawImage(QRectF(cover), shown.image);
         break;
-    case CoverCache::State::Failed: {
-        painter.fillRect(cover, QApplication::palette().color(QPalette::Base));
+    case CoverCache::State::Failed:
+        painter.fillPath(frame, QApplication::palette().color(QPalette::Base));
         paintDocumentSymbol(painter, QRectF(cover).adjusted(16, 24, -16, -24), secondary);
         break;
-    }
     case CoverCache::State::Loading: {
         QColor fill = secondary;
         fill.setAlphaF(PLACEHOLDER_OPACITY);
-        painter.fillRect(cover, fill);
+        painter.fillPath(frame, fill);
         const QRectF symbol(QPointF(), QSizeF(22, 26));
         paintDocumentSymbol(painter, symbol.translated(QRectF(cover).center() - symbol.center()), secondary);
         break;
     }
     }
-    painter.restore();
 }
 
 void PaperGridItemDelegate::paintTexts(QPainter &painter, const QRect &card, const QModelIndex &index,

@@ -53,7 +53,7 @@ TEST_F(CoverCacheTest, DecodeFillsTheFrameAndCutsTheRest)
 
 TEST_F(CoverCacheTest, CoverLoadsOffTheGuiThreadAtTheScreensScale)
 {
-    CoverCache cache(FRAME, 2.0);
+    CoverCache cache(FRAME, 2.0, 8);
     const QString path = writeImage("cover.png", QSize(600, 800));
     QSignalSpy ready(&cache, &CoverCache::coverReady);
     EXPECT_EQ(cache.cover(path).state, CoverCache::State::Loading);
@@ -61,6 +61,9 @@ TEST_F(CoverCacheTest, CoverLoadsOffTheGuiThreadAtTheScreensScale)
     ASSERT_EQ(cover.state, CoverCache::State::Loaded);
     EXPECT_EQ(cover.image.size(), FRAME * 2);
     EXPECT_EQ(cover.image.devicePixelRatio(), 2.0);
+    EXPECT_EQ(cover.image.pixelColor(0, 0).alpha(), 0); // rounded corner
+    EXPECT_EQ(cover.image.pixelColor(FRAME.width(), 0).alpha(), 255);
+    EXPECT_EQ(cover.image.pixelColor(FRAME.width(), FRAME.height()).alpha(), 255);
     ASSERT_EQ(ready.count(), 1);
     EXPECT_EQ(ready.at(0).at(0).toString(), path);
     cache.cover(path);
@@ -69,7 +72,7 @@ TEST_F(CoverCacheTest, CoverLoadsOffTheGuiThreadAtTheScreensScale)
 
 TEST_F(CoverCacheTest, UnreadableCoversFail)
 {
-    CoverCache cache(FRAME, 1.0);
+    CoverCache cache(FRAME, 1.0, 0);
     EXPECT_EQ(cache.cover(QString()).state, CoverCache::State::Failed);
     QFile notAnImage(folder.scratch() + "/cover.png");
     ASSERT_TRUE(notAnImage.open(QIODevice::WriteOnly));
@@ -82,7 +85,7 @@ TEST_F(CoverCacheTest, UnreadableCoversFail)
 TEST_F(CoverCacheTest, BudgetEvictsTheLeastRecentlyUsed)
 {
     const qsizetype oneCover = qsizetype(FRAME.width()) * FRAME.height() * 4;
-    CoverCache cache(FRAME, 1.0, 2 * oneCover + oneCover / 2);
+    CoverCache cache(FRAME, 1.0, 0, 2 * oneCover + oneCover / 2);
     const QString a = writeImage("a.png", FRAME), b = writeImage("b.png", FRAME), c = writeImage("c.png", FRAME);
     waitFor(cache, a);
     waitFor(cache, b);
@@ -99,7 +102,7 @@ TEST_F(CoverCacheTest, DestroyedWhileDecodingIsSafe)
     for (int i = 0; i < 12; ++i)
         paths.append(writeImage(QStringLiteral("c%1.png").arg(i), QSize(1200, 1600)));
     {
-        CoverCache cache(FRAME, 1.0);
+        CoverCache cache(FRAME, 1.0, 0);
         for (const QString &path : paths)
             cache.cover(path);
     }
