@@ -3,6 +3,7 @@
 #include "library/LibraryViewModel.h"
 #include "ui/AccentColor.h"
 #include "ui/DocumentSymbol.h"
+#include "ui/ViewStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,14 +23,6 @@ namespace {
 
 constexpr int URL_ROLE = Qt::UserRole + 1;
 constexpr QRgb CHOSEN_GREEN = qRgb(0x34, 0xc7, 0x59);
-
-QFont scaledFont(const QFont &base, qreal factor, QFont::Weight weight = QFont::Normal)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * factor);
-    font.setWeight(weight);
-    return font;
-}
 
 QFrame *divider(QWidget *parent)
 {
@@ -53,7 +46,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        const int texts = QFontMetrics(nameFont(option.font)).height() + 2 + QFontMetrics(folderFont(option.font)).height();
+        const int texts = QFontMetrics(viewstyle::headline()).height() + 2 + QFontMetrics(viewstyle::caption()).height();
         return {option.rect.width(), 2 * VERTICAL_PADDING + std::max(SYMBOL_SIZE, texts) + 4};
     }
 
@@ -94,8 +87,8 @@ public:
             rest.setRight(int(mark.left()) - SPACING);
         }
 
-        const QFont name = nameFont(option.font);
-        const QFont folder = folderFont(option.font);
+        const QFont name = viewstyle::headline();
+        const QFont folder = viewstyle::caption();
         const QFontMetrics nameMetrics(name);
         const QFontMetrics folderMetrics(folder);
         const int textHeight = nameMetrics.height() + 2 + folderMetrics.height();
@@ -110,9 +103,6 @@ public:
                           Qt::AlignLeft | Qt::AlignVCenter, ImportPickerView::elidedFolder(url, folderMetrics, rest.width()));
         painter->restore();
     }
-
-    static QFont nameFont(const QFont &base) { return scaledFont(base, 1.0, QFont::DemiBold); }
-    static QFont folderFont(const QFont &base) { return scaledFont(base, 0.85); }
 };
 
 } // namespace
@@ -127,12 +117,12 @@ ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
     setFixedSize(WIDTH, HEIGHT);
 
     auto *title = new QLabel(tr("Import Review"), this);
-    title->setFont(scaledFont(font(), 1.4, QFont::Bold));
+    QFont titleFont = viewstyle::headline();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setFont(titleFont);
     auto *subtitle = new QLabel(tr("Select which of the discovered PDFs you want to add to your library."), this);
-    subtitle->setFont(scaledFont(font(), 0.92));
-    QPalette secondary = subtitle->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    subtitle->setPalette(secondary);
+    subtitle->setFont(viewstyle::subheadline());
+    viewstyle::makeSecondary(*subtitle);
     auto *header = new QVBoxLayout;
     header->setContentsMargins(16, 14, 16, 14);
     header->setSpacing(4);
@@ -140,7 +130,9 @@ ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
     header->addWidget(subtitle);
 
     m_selectAll->setObjectName(QStringLiteral("selectAll"));
-    m_selectAll->setFont(scaledFont(font(), 0.92, QFont::Bold));
+    QFont selectAllFont = viewstyle::subheadline();
+    selectAllFont.setBold(true);
+    m_selectAll->setFont(selectAllFont);
     m_rows->setObjectName(QStringLiteral("rows"));
     m_rows->setItemDelegate(new ImportRowDelegate(m_rows));
     m_rows->setSelectionMode(QAbstractItemView::NoSelection);
@@ -155,8 +147,8 @@ ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
     list->addWidget(m_rows, 1);
 
     m_count->setObjectName(QStringLiteral("selectedCount"));
-    m_count->setFont(scaledFont(font(), 0.92));
-    m_count->setPalette(secondary);
+    m_count->setFont(viewstyle::subheadline());
+    viewstyle::makeSecondary(*m_count);
     m_cancel->setAutoDefault(false);
     m_import->setObjectName(QStringLiteral("importSelected"));
     m_import->setDefault(true);

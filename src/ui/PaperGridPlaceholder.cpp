@@ -1,10 +1,11 @@
 #include "ui/PaperGridPlaceholder.h"
 
+#include "ui/BusyIndicator.h"
 #include "ui/DocumentSymbol.h"
+#include "ui/ViewStyle.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quarrylume {
@@ -30,12 +31,9 @@ protected:
 };
 
 PaperGridPlaceholder::PaperGridPlaceholder(QWidget *parent)
-    : QWidget(parent), m_progress(new QProgressBar(this)), m_symbol(new PlaceholderSymbol(this)),
+    : QWidget(parent), m_progress(new BusyIndicator(28, this)), m_symbol(new PlaceholderSymbol(this)),
       m_title(new QLabel(this)), m_description(new QLabel(this))
 {
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedWidth(180);
     for (QLabel *label : {m_title, m_description}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter);
@@ -45,9 +43,7 @@ PaperGridPlaceholder::PaperGridPlaceholder(QWidget *parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
-    QPalette secondary = m_description->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    m_description->setPalette(secondary);
+    viewstyle::makeSecondary(*m_description);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, TOP_SPACE, 20, 20);

@@ -3,10 +3,10 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 
 namespace quarrylume {
 
+class BusyIndicator;
 class PlaceholderSymbol;
 
 // What a grid shows instead of cards: a busy indicator with a label, or a
@@ -28,7 +28,7 @@ public:
     QString description() const;
 
 private:
-    QProgressBar *m_progress;
+    BusyIndicator *m_progress;
     PlaceholderSymbol *m_symbol;
     QLabel *m_title;
     QLabel *m_description;
