@@ -1,7 +1,8 @@
 #include "ui/SearchBar.h"
 
 #include "library/LibraryViewModel.h"
-#include "ui/ThemeIcon.h"
+#include "ui/SymbolIcon.h"
+#include "ui/ViewStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,11 +19,6 @@ namespace {
 constexpr int PADDING = 8;
 constexpr qreal CORNER_RADIUS = 8;
 
-QColor secondaryColor(const QPalette &palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
-
 } // namespace
 
 SearchBar::SearchBar(LibraryViewModel &vm, QWidget *parent)
@@ -30,7 +26,7 @@ SearchBar::SearchBar(LibraryViewModel &vm, QWidget *parent)
 {
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     auto *glass = new QLabel(this);
-    glass->setPixmap(themeIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView).pixmap(iconSize));
+    glass->setPixmap(symbolIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView).pixmap(iconSize));
 
     m_field->setPlaceholderText(tr("Search text, or filter with author: title: filename: year:"));
     m_field->setFrame(false);
@@ -39,7 +35,7 @@ SearchBar::SearchBar(LibraryViewModel &vm, QWidget *parent)
     m_field->setPalette(plain);
     m_field->installEventFilter(this);
 
-    m_clear->setIcon(themeIcon(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));
+    m_clear->setIcon(symbolIcon(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));
     m_clear->setAutoRaise(true);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setAccessibleName(tr("Clear"));
@@ -95,11 +91,9 @@ void SearchBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor background = secondaryColor(palette());
-    background.setAlphaF(0.1f);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), CORNER_RADIUS, CORNER_RADIUS);
-    painter.fillPath(shape, background);
+    painter.fillPath(shape, viewstyle::secondary(*this, 0.1));
 }
 
 } // namespace quarrylume

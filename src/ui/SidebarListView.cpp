@@ -55,10 +55,21 @@ void SidebarListView::dragMoveEvent(QDragMoveEvent *event)
     if (!m_dragged || !dropItemAt(pos)) {
         setDropTarget({});
         event->ignore();
+        if (m_dragged)
+            scrollNear(pos);
         return;
     }
     setDropTarget(indexAt(pos));
     event->acceptProposedAction();
+    scrollNear(pos);
+}
+
+void SidebarListView::scrollNear(const QPoint &pos)
+{
+    // A long list of tags scrolls while a drag rests near its top or bottom edge.
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && (pos.y() < margin || pos.y() > viewport()->height() - margin))
+        startAutoScroll();
 }
 
 void SidebarListView::dragLeaveEvent(QDragLeaveEvent *event)

@@ -37,6 +37,7 @@ private:
     // The item of the row at `pos` when it takes papers.
     std::optional<SidebarItem> dropItemAt(const QPoint &pos) const;
     void setDropTarget(const QModelIndex &index);
+    void scrollNear(const QPoint &pos);
 
     SidebarModel &m_model;
     std::optional<Paper> m_dragged; // decoded once per drag

@@ -1,9 +1,9 @@
 #include "ui/SidebarModel.h"
 
-#include "ui/ThemeIcon.h"
+#include "ui/SymbolIcon.h"
+#include "ui/ViewStyle.h"
 
 #include <QFont>
-#include <QGuiApplication>
 
 namespace quarrylume {
 
@@ -17,25 +17,23 @@ QIcon iconOf(const SidebarItem &item)
 {
     switch (item.kind()) {
     case SidebarItem::Kind::All:
-        return themeIcon(QStringLiteral("folder-documents"), QStyle::SP_DirIcon);
+        return symbolIcon(QStringLiteral("folder-documents"), QStyle::SP_DirIcon);
     case SidebarItem::Kind::CurrentlyReading:
-        return themeIcon(QStringLiteral("accessories-dictionary"), QStyle::SP_FileIcon);
+        return symbolIcon(QStringLiteral("accessories-dictionary"), QStyle::SP_FileIcon);
     case SidebarItem::Kind::RecentlyImported:
-        return themeIcon(QStringLiteral("document-open-recent"), QStyle::SP_BrowserReload);
+        return symbolIcon(QStringLiteral("document-open-recent"), QStyle::SP_BrowserReload);
     case SidebarItem::Kind::Tag:
         break;
     }
-    return themeIcon(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView);
+    return symbolIcon(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView);
 }
 
 } // namespace
 
 QFont SidebarModel::headerFont()
 {
-    QFont font = QGuiApplication::font();
+    QFont font = viewstyle::subheadline();
     font.setBold(true);
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 0.85);
     return font;
 }
 

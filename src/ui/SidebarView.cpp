@@ -5,7 +5,7 @@
 #include "ui/SidebarListView.h"
 #include "ui/SidebarModel.h"
 #include "ui/TextFieldAlert.h"
-#include "ui/ThemeIcon.h"
+#include "ui/SymbolIcon.h"
 #include "ui/TrashZone.h"
 
 #include <QHBoxLayout>
@@ -71,7 +71,10 @@ void SidebarView::installTagsHeader()
     auto *title = new QLabel(header.data(Qt::DisplayRole).toString(), row);
     title->setFont(SidebarModel::headerFont());
     auto *add = new QToolButton(row);
-    add->setIcon(themeIcon(QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder));
+    if (QIcon::hasThemeIcon(QStringLiteral("list-add")))
+        add->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    else
+        add->setText(QStringLiteral("+")); // the style has no icon of its own for adding
     add->setAutoRaise(true);
     add->setAccessibleName(tr("New Tag"));
     add->setObjectName(QStringLiteral("newTagButton"));
@@ -122,9 +125,9 @@ QMenu *SidebarView::tagContextMenu(const QString &tag)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(themeIcon(QStringLiteral("edit-rename")), tr("Rename"), this,
+    menu->addAction(QIcon::fromTheme(QStringLiteral("edit-rename")), tr("Rename"), this,
                     [this, tag] { showRenameTagAlert(tag); });
-    menu->addAction(themeIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon), tr("Delete"), this,
+    menu->addAction(symbolIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon), tr("Delete"), this,
                     [this, tag] { showDeleteTagAlert(tag); });
     return menu;
 }

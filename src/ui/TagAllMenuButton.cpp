@@ -4,7 +4,7 @@
 #include "model/TextRules.h"
 #include "ui/ActionText.h"
 #include "ui/TextFieldAlert.h"
-#include "ui/ThemeIcon.h"
+#include "ui/SymbolIcon.h"
 
 #include <QMenu>
 
@@ -13,7 +13,7 @@ namespace quarrylume {
 TagAllMenuButton::TagAllMenuButton(LibraryViewModel &vm, QWidget *parent) : QToolButton(parent), m_vm(vm)
 {
     setText(tr("Tag All"));
-    setIcon(themeIcon(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView));
+    setIcon(symbolIcon(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setToolTip(tr("Apply a tag to all visible papers"));

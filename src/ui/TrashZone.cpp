@@ -2,7 +2,8 @@
 
 #include "library/LibraryViewModel.h"
 #include "ui/PaperMimeData.h"
-#include "ui/ThemeIcon.h"
+#include "ui/SymbolIcon.h"
+#include "ui/ViewStyle.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -18,11 +19,6 @@ constexpr int OUTLINE_WIDTH = 2;
 constexpr int OUTLINE_INSET = 2;
 constexpr qreal OUTLINE_RADIUS = 6;
 
-QColor secondaryColor(const QPalette &palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
-
 } // namespace
 
 TrashZone::TrashZone(LibraryViewModel &vm, QWidget *parent) : QWidget(parent), m_vm(vm)
@@ -30,18 +26,13 @@ TrashZone::TrashZone(LibraryViewModel &vm, QWidget *parent) : QWidget(parent), m
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    QFont caption = font();
-    if (caption.pointSizeF() > 0)
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, secondaryColor(palette()));
-
+    const QFont caption = viewstyle::caption();
     auto *icon = new QLabel(this);
     const int iconSize = QFontMetrics(caption).height();
-    icon->setPixmap(themeIcon(QStringLiteral("user-trash"), QStyle::SP_TrashIcon).pixmap(iconSize, iconSize));
+    icon->setPixmap(symbolIcon(QStringLiteral("user-trash"), QStyle::SP_TrashIcon).pixmap(iconSize, iconSize));
     auto *label = new QLabel(tr("Remove from Library"), this);
     label->setFont(caption);
-    label->setPalette(secondary);
+    viewstyle::makeSecondary(*label);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, VERTICAL_PADDING, 0, VERTICAL_PADDING);
@@ -85,9 +76,7 @@ void TrashZone::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor background = secondaryColor(palette());
-    background.setAlphaF(0.05f);
-    painter.fillRect(rect(), background);
+    painter.fillRect(rect(), viewstyle::secondary(*this, 0.05));
     if (!m_vm.trashTargeted())
         return;
     // The 2-point line is centred on a shape inset by 2 points.
