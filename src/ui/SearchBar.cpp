@@ -1,7 +1,6 @@
 #include "ui/SearchBar.h"
 
 #include "library/LibraryViewModel.h"
-#include "ui/SymbolIcon.h"
 #include "ui/ViewStyle.h"
 
 #include <QEvent>
@@ -26,7 +25,7 @@ SearchBar::SearchBar(LibraryViewModel &vm, QWidget *parent)
 {
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     auto *glass = new QLabel(this);
-    glass->setPixmap(symbolIcon(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView).pixmap(iconSize));
+    glass->setPixmap(viewstyle::symbol(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView).pixmap(iconSize));
 
     m_field->setPlaceholderText(tr("Search text, or filter with author: title: filename: year:"));
     m_field->setFrame(false);
@@ -35,7 +34,7 @@ SearchBar::SearchBar(LibraryViewModel &vm, QWidget *parent)
     m_field->setPalette(plain);
     m_field->installEventFilter(this);
 
-    m_clear->setIcon(symbolIcon(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));
+    m_clear->setIcon(viewstyle::symbol(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));
     m_clear->setAutoRaise(true);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setAccessibleName(tr("Clear"));

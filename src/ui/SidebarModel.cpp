@@ -1,6 +1,5 @@
 #include "ui/SidebarModel.h"
 
-#include "ui/SymbolIcon.h"
 #include "ui/ViewStyle.h"
 
 #include <QFont>
@@ -17,15 +16,15 @@ QIcon iconOf(const SidebarItem &item)
 {
     switch (item.kind()) {
     case SidebarItem::Kind::All:
-        return symbolIcon(QStringLiteral("folder-documents"), QStyle::SP_DirIcon);
+        return viewstyle::symbol(QStringLiteral("folder-documents"), QStyle::SP_DirIcon);
     case SidebarItem::Kind::CurrentlyReading:
-        return symbolIcon(QStringLiteral("accessories-dictionary"), QStyle::SP_FileIcon);
+        return viewstyle::symbol(QStringLiteral("accessories-dictionary"), QStyle::SP_FileIcon);
     case SidebarItem::Kind::RecentlyImported:
-        return symbolIcon(QStringLiteral("document-open-recent"), QStyle::SP_BrowserReload);
+        return viewstyle::symbol(QStringLiteral("document-open-recent"), QStyle::SP_BrowserReload);
     case SidebarItem::Kind::Tag:
         break;
     }
-    return symbolIcon(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView);
+    return viewstyle::symbol(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ui/ViewStyle.h"
 #include "ui/SidebarView.h"
 
 #include "library/LibraryViewModel.h"
@@ -5,7 +6,6 @@
 #include "ui/SidebarListView.h"
 #include "ui/SidebarModel.h"
 #include "ui/TextFieldAlert.h"
-#include "ui/SymbolIcon.h"
 #include "ui/TrashZone.h"
 
 #include <QHBoxLayout>
@@ -127,7 +127,7 @@ QMenu *SidebarView::tagContextMenu(const QString &tag)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QIcon::fromTheme(QStringLiteral("edit-rename")), tr("Rename"), this,
                     [this, tag] { showRenameTagAlert(tag); });
-    menu->addAction(symbolIcon(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon), tr("Delete"), this,
+    menu->addAction(viewstyle::symbol(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon), tr("Delete"), this,
                     [this, tag] { showDeleteTagAlert(tag); });
     return menu;
 }

@@ -2,7 +2,6 @@
 
 #include "library/LibraryViewModel.h"
 #include "ui/PaperMimeData.h"
-#include "ui/SymbolIcon.h"
 #include "ui/ViewStyle.h"
 
 #include <QDragEnterEvent>
@@ -29,7 +28,7 @@ TrashZone::TrashZone(LibraryViewModel &vm, QWidget *parent) : QWidget(parent), m
     const QFont caption = viewstyle::caption();
     auto *icon = new QLabel(this);
     const int iconSize = QFontMetrics(caption).height();
-    icon->setPixmap(symbolIcon(QStringLiteral("user-trash"), QStyle::SP_TrashIcon).pixmap(iconSize, iconSize));
+    icon->setPixmap(viewstyle::symbol(QStringLiteral("user-trash"), QStyle::SP_TrashIcon).pixmap(iconSize, iconSize));
     auto *label = new QLabel(tr("Remove from Library"), this);
     label->setFont(caption);
     viewstyle::makeSecondary(*label);
