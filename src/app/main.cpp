@@ -1,12 +1,17 @@
 // Starts Quarrylume: one library window, the update checker, the desktop
 // search provider, and the reading session written when the application quits.
 #include "app/AppIcon.h"
+#include "app/DesktopSearchProvider.h"
 #include "app/QuarrylumeApp.h"
+#include "mirror/CoreSpotlightIndexer.h"
+#include "mirror/DesktopSearchIndex.h"
 #include "model/Console.h"
+#include "model/DataFolder.h"
 #include "reader/SessionManager.h"
 #include "store/DatabaseManager.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -55,6 +60,13 @@ int main(int argc, char **argv)
         .saveSession = [] { SessionManager::shared().save(); },
     });
     quarrylume.applicationDidFinishLaunching();
+    DesktopSearchProvider::publish(
+        QDBusConnection::sessionBus(),
+        DesktopSearchQuery(applicationDataFolder() + QLatin1Char('/') + QLatin1String(DesktopSearchIndex::FILE_NAME),
+                           CoreSpotlightIndexer::domainIdentifier()),
+        {.activateResult = [&quarrylume](const QString &paperId) { quarrylume.continueSearchResult(paperId); },
+         .launchSearch = [&quarrylume](const QString &text) { quarrylume.launchSearch(text); }},
+        QLatin1String(DesktopSearchProvider::SERVICE_NAME), &quarrylume);
     quarrylume.openLibrary();
     return QApplication::exec();
 }

@@ -165,6 +165,18 @@ TEST_F(QuarrylumeAppTest, QuitWritesTheSessionEvenWithoutReaders)
 
 TEST_F(QuarrylumeAppTest, QuitKeepsTheReadersOpenAtQuitInTheSession)
 {
+    // The quit itself stops here, after the application has seen it, so that
+    // this test process goes on.
+    struct QuitStopper : QObject {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Quit; }
+    } stopper;
+    app.reset();
+    qApp->installEventFilter(&stopper);
+    app = std::make_unique<QuarrylumeApp>(QuarrylumeApp::Setup{
+        .services = [this] { return services(); },
+        .storedSessions = {},
+        .saveSession = [this] { session->save(); },
+    });
     const PDFOpenRequest request = requestFor(QStringLiteral("kept.pdf"));
     session->registerRequest(request);
     app->openReader(request);
@@ -172,6 +184,7 @@ TEST_F(QuarrylumeAppTest, QuitKeepsTheReadersOpenAtQuitInTheSession)
     // Qt closes every window when it quits; the session is written before that.
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
+    qApp->removeEventFilter(&stopper);
     session->unregister(request.id); // as the closing reader does
     app->applicationWillTerminate();
     EXPECT_TRUE(sessionFile().contains(request.id.toString(QUuid::WithoutBraces), Qt::CaseInsensitive));
