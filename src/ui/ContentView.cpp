@@ -4,19 +4,27 @@
 #include "library/LibraryViewModel.h"
 #include "library/OffThread.h"
 #include "library/ParsedQuery.h"
+#include "ui/AccentColor.h"
 #include "ui/BusyIndicator.h"
+#include "ui/CoverCache.h"
 #include "ui/DialogImportPicker.h"
+#include "ui/ImportPickerView.h"
+#include "ui/LibraryView.h"
+#include "ui/PaperGridItemDelegate.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/DetailPanelServices.h"
 #include "ui/LibraryAlertsModifier.h"
 #include "ui/PaperDetailPanel.h"
 #include "ui/RemoveTagMenuButton.h"
+#include "ui/SearchResultsView.h"
 #include "ui/SearchBar.h"
 #include "ui/SidebarView.h"
 #include "ui/TagAllMenuButton.h"
 #include "ui/ThemeIcon.h"
 
 #include <QCoroFuture>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,17 +64,6 @@ QToolButton *headerButton(const QIcon &icon, const QString &help, QWidget *paren
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-// Stands in for a view that is not part of the window yet.
-QWidget *placeholderView(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(name, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setFocusPolicy(Qt::StrongFocus);
-    return label;
 }
 
 // "Nothing to show" with a symbol, a title and a description.
@@ -174,6 +171,7 @@ ContentView::ContentView(LibraryServices services, WindowOpener &opener, StoredS
     m_retagPanel = new RetagProgressPanel(*m_vm, this);
 
     new LibraryAlertsModifier(*m_vm, this);
+    new ImportPickerView(*m_vm, this);
 
     wireViewModel();
     showHeaderState();
@@ -202,8 +200,12 @@ QWidget *ContentView::makeDetailColumn()
     divider->setForegroundRole(QPalette::Mid);
 
     m_content = new QStackedWidget(m_detailColumn);
-    m_libraryContent = placeholderView(tr("Library"), m_content);
-    m_searchResultsContent = placeholderView(tr("Search Results"), m_content);
+    // One cover cache for both grids: a paper's cover is decoded once per window.
+    auto *covers = new CoverCache(QSize(PaperGridItemDelegate::COVER_WIDTH, PaperGridItemDelegate::COVER_HEIGHT),
+                                  qApp->devicePixelRatio(), PaperGridItemDelegate::CORNER_RADIUS,
+                                  CoverCache::DEFAULT_BUDGET_BYTES, this);
+    m_libraryContent = new LibraryView(*m_vm, m_opener, covers, m_content);
+    m_searchResultsContent = new SearchResultsView(*m_vm, m_opener, covers, m_content);
     m_content->addWidget(m_libraryContent);
     m_content->addWidget(m_searchResultsContent);
 
@@ -383,9 +385,10 @@ void ContentView::setSearchFieldFocused(bool focused)
     }
     if (!searchFieldFocused())
         return;
-    QWidget *content = m_content->currentWidget();
-    if (content && content->focusPolicy() != Qt::NoFocus)
-        content->setFocus(Qt::OtherFocusReason);
+    // Focus moves to the grid, so that the next keys still reach the column.
+    auto *grid = m_content->currentWidget()->findChild<QAbstractItemView *>();
+    if (grid && grid->isVisible())
+        grid->setFocus(Qt::OtherFocusReason);
     else
         m_detailColumn->setFocus(Qt::OtherFocusReason);
 }

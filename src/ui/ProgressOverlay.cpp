@@ -1,6 +1,7 @@
 #include "ui/ProgressOverlay.h"
 
 #include "library/LibraryViewModel.h"
+#include "ui/AccentColor.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -20,8 +21,6 @@ namespace quarrylume {
 namespace {
 
 constexpr int PROGRESS_STEPS = 1000;
-// The application's own accent colour, not the desktop's.
-constexpr QRgb CANCEL_COLOR = qRgb(0x2f, 0x6f, 0xeb);
 
 // One line of text, its start elided so that the end (a file name) stays visible.
 class HeadElidedLabel final : public QLabel {
@@ -168,7 +167,7 @@ ImportProgressPanel::ImportProgressPanel(LibraryViewModel &vm, QWidget *parent)
     m_cancel->setFont(caption);
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 2px; }")
-                                .arg(QColor(CANCEL_COLOR).name()));
+                                .arg(QColor(ACCENT_COLOR).name()));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_vm)
             m_vm->cancelImport();
