@@ -1,0 +1,48 @@
+#include "reader/PDFViewerController.h"
+
+#include "model/OffThread.h"
+
+#include <QCoroFuture>
+#include "reader/PdfView.h"
+#include "store/NativeSearchService.h"
+
+namespace quarrylume {
+
+void PDFViewerController::scheduleSearch()
+{
+    m_searchDebounce.start(); // a restart cancels the wait; a running search goes on
+}
+
+void PDFViewerController::performSearch()
+{
+    ++m_searchGeneration; // the answer of a running search is now stale
+    const std::optional<QString> paper = paperId();
+    if (paper && !m_searchText.isEmpty() && m_pdfView && m_pdfView->document()) {
+        setIsSearching(true);
+        runSearch(*paper, m_searchText, m_searchGeneration); // runs on by itself; guarded
+        return;
+    }
+    setIsSearching(false);
+    setSearchResults({});
+}
+
+QCoro::Task<> PDFViewerController::runSearch(QString paperId, QString query, quint64 generation)
+{
+    const QPointer<PDFViewerController> self(this);
+    const NativeSearchService &search = m_services.search;
+    const auto request = runOffThread(m_services.pool, [&search, paperId, query] {
+        return search.searchInPaper(paperId, query);
+    });
+    const auto found = co_await request;
+    if (!self || generation != m_searchGeneration)
+        co_return; // a newer search owns the results
+    QList<PDFSearchResult> results;
+    if (found.succeeded()) {
+        for (const Passage &passage : found.value())
+            results.append(PDFSearchResult{QUuid::createUuid(), passage.text, int(passage.page - 1)});
+    }
+    setSearchResults(results);
+    setIsSearching(false);
+}
+
+} // namespace quarrylume
