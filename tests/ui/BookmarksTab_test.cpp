@@ -31,7 +31,7 @@ protected:
     // The rows shown, in order, once the pending loads have answered.
     QList<BookmarkRow *> rowsOf(BookmarksTab &tab)
     {
-        settle();
+        drain();
         QList<BookmarkRow *> rows;
         for (BookmarkRow *row : tab.findChildren<BookmarkRow *>()) {
             if (row->isVisibleTo(&tab))
@@ -130,7 +130,7 @@ TEST_F(BookmarksTabTest, AnotherPaperReloadsAnEditOfTheSameDoesNot)
     Paper edited = stored(PAPER_A);
     edited.title = QStringLiteral("Edited");
     tab->setPaper(edited);
-    settle();
+    drain();
     EXPECT_EQ(log.count(QStringLiteral("FROM bookmarks")), 0);
 
     tab->setPaper(stored(PAPER_B));
@@ -152,19 +152,20 @@ TEST_F(BookmarksTabTest, AnOlderLoadsAnswerIsNeverWritten)
     // Another paper, then back: the answer for A is older than the one for B.
     tab->setPaper(stored(PAPER_A));
     pools.database().waitForDone();
+    written.clear(); // an answer that came at once was the newest then
     storeBookmark(bookmark("b2", PAPER_B, 2));
     tab->setPaper(stored(PAPER_B));
-    settle();
+    drain();
     EXPECT_EQ(written, QList<QStringList>({{"b1", "b2"}}));
 
     // Two saves in a reader: the first reload's answer is older.
-    written.clear();
     storeBookmark(bookmark("b3", PAPER_B, 3));
     announce(PAPER_B);
     pools.database().waitForDone();
+    written.clear();
     storeBookmark(bookmark("b4", PAPER_B, 4));
     announce(PAPER_B);
-    settle();
+    drain();
     EXPECT_EQ(written, QList<QStringList>({{"b1", "b2", "b3", "b4"}}));
 }
 
@@ -172,11 +173,11 @@ TEST_F(BookmarksTabTest, AViewThatWentAwayWritesNothing)
 {
     storeBookmark(bookmark("a1", PAPER_A, 1));
     auto tab = makeTab(PAPER_B);
-    settle();
+    drain();
     tab->setPaper(stored(PAPER_A));
     pools.database().waitForDone();
     tab.reset();
-    settle();
+    drain();
     EXPECT_TRUE(vm->bookmarks().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "ui/DetailPanelServices.h"
 #include "ui/RecordingWindowOpener.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <memory>
@@ -25,6 +26,18 @@ protected:
     }
 
     DetailPanelServices panelServices() { return {.library = library, .pool = pools.database(), .windows = windows}; }
+
+    // Runs queued continuations and the work they start until the database
+    // pool stays idle, however slowly the threads run.
+    void drain()
+    {
+        for (int quietRounds = 0; quietRounds < 3;) {
+            pools.database().waitForDone();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            quietRounds = pools.database().activeThreadCount() == 0 ? quietRounds + 1 : 0;
+        }
+    }
 
     Paper stored(const QString &id) { return library.fetchPaper(id).value(); }
 

@@ -46,7 +46,7 @@ protected:
         });
         panel->resize(300, 700);
         panel->show();
-        settle();
+        drain();
         return panel;
     }
 
@@ -85,7 +85,7 @@ protected:
     void save(QWidget &panel)
     {
         QTest::mouseClick(part<QPushButton>(panel, "saveButton"), Qt::LeftButton);
-        settle();
+        drain();
     }
 
     static inline const QString WITH_YEAR = QStringLiteral("cccccccccccccccccccccccccccccccc");
@@ -248,7 +248,7 @@ TEST_F(PaperDetailPanelTest, AddsATrimmedTagAndEmptiesTheField)
     EXPECT_FALSE(add->isEnabled());
     log.clear();
     QTest::keyClick(field, Qt::Key_Return);
-    settle();
+    drain();
     EXPECT_EQ(log.count(QStringLiteral("tags")), 0);
     EXPECT_EQ(field->text(), QStringLiteral("  \t "));
 
@@ -256,13 +256,13 @@ TEST_F(PaperDetailPanelTest, AddsATrimmedTagAndEmptiesTheField)
     EXPECT_TRUE(add->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), QString()); // at once, before the store answers
-    settle();
+    drain();
     EXPECT_EQ(storedTags(WITH_YEAR), QStringList({"Deep Learning", "_currently_reading", "ml", "nlp"}));
     EXPECT_EQ(chipLabels(*panel), QStringList({"ml", "nlp", "Deep Learning"}));
 
     field->setText(QStringLiteral("stats"));
     QTest::mouseClick(add, Qt::LeftButton);
-    settle();
+    drain();
     EXPECT_TRUE(storedTags(WITH_YEAR).contains(QStringLiteral("stats")));
 }
 
@@ -276,7 +276,7 @@ TEST_F(PaperDetailPanelTest, ChipRemovesItsTag)
     }
     ASSERT_NE(ml, nullptr);
     QTest::mouseClick(ml->removeButton(), Qt::LeftButton);
-    settle();
+    drain();
     EXPECT_EQ(storedTags(WITH_YEAR), QStringList({"_currently_reading", "nlp"}));
     EXPECT_EQ(chipLabels(*panel), QStringList({"nlp"}));
 }
