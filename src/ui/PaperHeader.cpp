@@ -1,8 +1,10 @@
 #include "ui/PaperHeader.h"
 
+#include "ui/DocumentSymbol.h"
 #include "ui/LineClampedLabel.h"
 #include "ui/ViewStyle.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,8 +110,15 @@ QPixmap PaperHeader::loadCoverImage(const Paper &paper)
     QPixmap cover;
     if (!paper.coverPath.isEmpty() && cover.load(paper.coverPath))
         return cover;
-    const QIcon symbol = viewstyle::symbol(QStringLiteral("x-office-document"), QStyle::SP_FileIcon);
-    return symbol.pixmap(COVER_SIZE); // null when there is no symbol either
+    // The same document symbol as the grid's cards, drawn on every desktop.
+    QPixmap symbol(COVER_SIZE);
+    symbol.fill(Qt::transparent);
+    QPainter painter(&symbol);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor colour = QApplication::palette().color(QPalette::WindowText);
+    colour.setAlphaF(0.5f);
+    paintDocumentSymbol(painter, QRectF(QPointF(), QSizeF(COVER_SIZE)).adjusted(16, 24, -16, -24), colour);
+    return symbol;
 }
 
 } // namespace quarrylume

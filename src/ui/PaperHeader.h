@@ -23,7 +23,7 @@ public:
 
     void setPaper(const Paper &paper);
 
-    // The cover file's image; a document symbol when it cannot be read.
+    // The cover file's image; a drawn document symbol when it cannot be read.
     static QPixmap loadCoverImage(const Paper &paper);
 
 private:
