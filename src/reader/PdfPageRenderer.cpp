@@ -57,11 +57,27 @@ void PdfPageRenderer::run(const QString &path)
                 reported = true;
             }
         }
-        // Queued to the owner's thread; dropped by Qt if the renderer is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, job, image = std::move(image)] { Q_EMIT rendered(job.pageIndex, job.tag, image); },
-            Qt::QueuedConnection);
+        bool first = false;
+        {
+            std::lock_guard lock(m_mutex);
+            first = m_results.isEmpty();
+            m_results.append(Result{job, std::move(image)});
+        }
+        // The renderer outlives this thread, so the call finds it; one wake-up per batch.
+        if (first)
+            QMetaObject::invokeMethod(this, &PdfPageRenderer::deliverResults, Qt::QueuedConnection);
     }
+}
+
+void PdfPageRenderer::deliverResults()
+{
+    QList<Result> results;
+    {
+        std::lock_guard lock(m_mutex);
+        results.swap(m_results);
+    }
+    for (const Result &result : std::as_const(results))
+        Q_EMIT rendered(result.job.pageIndex, result.job.tag, result.image);
 }
 
 } // namespace quarrylume

@@ -35,11 +35,18 @@ Q_SIGNALS:
     void rendered(int pageIndex, quint64 tag, QImage image);
 
 private:
+    struct Result {
+        Job job;
+        QImage image;
+    };
     void run(const QString &path);
+    void deliverResults();
 
+    // Jobs and results cross threads only under this lock, so the hand-over is plain to see.
     std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Job> m_jobs;
+    QList<Result> m_results;
     bool m_stopping = false;
     std::thread m_thread; // last: starts after the members it uses exist
 };
