@@ -1,0 +1,81 @@
+#include "reader/PDFKitView.h"
+
+#include "model/OffThread.h"
+#include "pdf/Document.h"
+#include "reader/PDFViewerController.h"
+#include "reader/PdfView.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QPointer>
+
+#include <chrono>
+
+namespace quarrylume {
+
+PDFKitView::PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
+                       QThreadPool &pool, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_pool(pool), m_layout(new QGridLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    PdfView *view = controller.pdfView();
+    view->setAutoScales(true);
+    // Top 8, left 16, bottom 8, right 16.
+    view->setPageBreakMargins(QMarginsF(16, 8, 16, 8));
+    m_layout->addWidget(view, 0, 0);
+    loadDocument(std::move(path), targetPage);
+}
+
+void PDFKitView::addOverlay(QWidget *widget, int inset)
+{
+    auto *holder = new QWidget(this);
+    auto *layout = new QGridLayout(holder);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->addWidget(widget, 0, 0);
+    holder->setAttribute(Qt::WA_TranslucentBackground);
+    m_layout->addWidget(holder, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    holder->raise();
+}
+
+QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targetPage)
+{
+    const QPointer<PDFKitView> self(this);
+    // Opening reads and, for a damaged file, repairs the whole file: done on a worker first. A
+    // document belongs to the thread that opened it, so the GUI thread then opens its own,
+    // which finds the file readable and in the system's cache.
+    auto checking = runOffThread(m_pool, [path] { return pdf::Document::open(path) != nullptr; });
+    const auto readable = co_await checking;
+    if (!self)
+        co_return;
+    std::shared_ptr<pdf::Document> document;
+    if (readable.succeeded() && readable.value())
+        document = pdf::Document::open(path);
+    if (!document) {
+        Q_EMIT loadFinished();
+        co_return;
+    }
+    m_controller.setDocument(document);
+    if (!targetPage) {
+        Q_EMIT loadFinished();
+        co_return;
+    }
+
+    auto settling = QCoro::sleepFor(std::chrono::milliseconds(TARGET_DELAY_MS));
+    co_await settling;
+    if (!self)
+        co_return;
+    QString text;
+    if (const auto &request = m_controller.request())
+        text = request->highlightText ? *request->highlightText : request->searchText.value_or(QString());
+    if (!text.isEmpty()) {
+        m_controller.jumpToPassage(text, *targetPage);
+    } else {
+        PdfView *view = m_controller.pdfView();
+        const auto shown = view->document();
+        if (shown && *targetPage >= 1 && *targetPage <= shown->pageCount())
+            view->goToPage(static_cast<int>(*targetPage - 1));
+    }
+    Q_EMIT loadFinished();
+}
+
+} // namespace quarrylume

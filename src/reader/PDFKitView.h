@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QGridLayout>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QThreadPool;
+
+namespace quarrylume {
+
+class PDFViewerController;
+
+// Hosts the controller's page view: configures it, opens the file away from the GUI thread,
+// hands the document to the controller and then goes to the target page or the requested
+// passage. Widgets added with addOverlay() float over the view's top-left corner.
+class PDFKitView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int TARGET_DELAY_MS = 50;
+
+    PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage, QThreadPool &pool,
+               QWidget *parent = nullptr);
+
+    void addOverlay(QWidget *widget, int inset);
+
+Q_SIGNALS:
+    // The document load ended, whatever its result (for tests and the window).
+    void loadFinished();
+
+private:
+    QCoro::Task<> loadDocument(QString path, std::optional<qint64> targetPage);
+
+    PDFViewerController &m_controller;
+    QThreadPool &m_pool;
+    QGridLayout *m_layout;
+};
+
+} // namespace quarrylume

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <QStringList>
+
+namespace quarrylume {
+
+// The first of these freedesktop icon names the theme has; a null icon when none.
+inline QIcon themeIcon(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return {};
+}
+
+} // namespace quarrylume
