@@ -51,12 +51,15 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
     if (readable.succeeded() && readable.value())
         document = pdf::Document::open(path);
     if (!document) {
-        Q_EMIT loadFinished();
+        finishLoading();
         co_return;
     }
     m_controller.setDocument(document);
+    // A request applied before the document was there could not search it: search now.
+    if (const auto &request = m_controller.request(); request && request->searchText && !request->searchText->isEmpty())
+        m_controller.performSearch();
     if (!targetPage) {
-        Q_EMIT loadFinished();
+        finishLoading();
         co_return;
     }
 
@@ -75,6 +78,12 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
         if (shown && *targetPage >= 1 && *targetPage <= shown->pageCount())
             view->goToPage(static_cast<int>(*targetPage - 1));
     }
+    finishLoading();
+}
+
+void PDFKitView::finishLoading()
+{
+    m_loaded = true;
     Q_EMIT loadFinished();
 }
 

@@ -25,17 +25,21 @@ public:
                QWidget *parent = nullptr);
 
     void addOverlay(QWidget *widget, int inset);
+    // Whether the document load has ended, whatever its result.
+    bool hasFinishedLoading() const { return m_loaded; }
 
 Q_SIGNALS:
-    // The document load ended, whatever its result (for tests and the window).
+    // The document load ended, whatever its result.
     void loadFinished();
 
 private:
     QCoro::Task<> loadDocument(QString path, std::optional<qint64> targetPage);
+    void finishLoading();
 
     PDFViewerController &m_controller;
     QThreadPool &m_pool;
     QGridLayout *m_layout;
+    bool m_loaded = false;
 };
 
 } // namespace quarrylume

@@ -111,10 +111,7 @@ PDFReaderPane::PDFReaderPane(PDFViewerController &controller, const QString &pat
     m_toggle->setToolTip(tr("Show or Hide Sidebar"));
     const QIcon toggleIcon = themeIcon({QStringLiteral("sidebar-show-symbolic"), QStringLiteral("sidebar-show"),
                                         QStringLiteral("view-sidebar")});
-    if (toggleIcon.isNull())
-        m_toggle->setText(tr("Sidebar"));
-    else
-        m_toggle->setIcon(toggleIcon);
+    m_toggle->setIcon(toggleIcon.isNull() ? sidebarGlyph(palette().color(QPalette::WindowText)) : toggleIcon);
     m_toggle->setIconSize(QSize(16, 16));
     m_toggle->setCursor(Qt::ArrowCursor);
     // A frosted chip over the page: inset 8 around the symbol, corners of 6.
@@ -182,10 +179,13 @@ QWidget *PDFReaderPane::buildTabPicker()
         QString toolTip;
     };
     const TabButton buttons[] = {
-        {{QStringLiteral("view-list-symbolic"), QStringLiteral("view-list")}, tr("Outline"), tr("Outline")},
-        {{QStringLiteral("view-grid-symbolic"), QStringLiteral("view-grid")}, tr("Pages"), tr("Page Thumbnails")},
-        {{QStringLiteral("edit-find-symbolic"), QStringLiteral("edit-find")}, tr("Search"), tr("Search")},
-        {{QStringLiteral("user-bookmarks-symbolic"), QStringLiteral("bookmark-new")}, tr("Marks"), tr("Bookmarks")},
+        {{QStringLiteral("view-list-symbolic"), QStringLiteral("view-list"), QStringLiteral("format-justify-left")},
+         tr("Outline"), tr("Outline")},
+        {{QStringLiteral("view-grid-symbolic"), QStringLiteral("view-grid"), QStringLiteral("document-print-preview")},
+         tr("Pages"), tr("Page Thumbnails")},
+        {{QStringLiteral("edit-find-symbolic"), QStringLiteral("edit-find")}, tr("Find"), tr("Search")},
+        {{QStringLiteral("user-bookmarks-symbolic"), QStringLiteral("user-bookmarks"), QStringLiteral("bookmark-new")},
+         tr("Marks"), tr("Bookmarks")},
     };
     auto *picker = new QFrame;
     picker->setObjectName(QStringLiteral("tabPicker"));
@@ -227,7 +227,8 @@ QWidget *PDFReaderPane::buildTabPicker()
 QWidget *PDFReaderPane::buildOutlineTab()
 {
     m_outlineStack = new QStackedWidget;
-    m_noOutline = new ReaderPlaceholder({QStringLiteral("view-list-symbolic"), QStringLiteral("view-list")},
+    m_noOutline = new ReaderPlaceholder({QStringLiteral("view-list-symbolic"), QStringLiteral("view-list"),
+                                         QStringLiteral("format-justify-left")},
                                         tr("No Outline"), std::nullopt);
     m_outlineModel = new QStandardItemModel(this);
     m_outlineTree = new QTreeView;
@@ -284,7 +285,8 @@ QWidget *PDFReaderPane::buildSearchTab()
     m_searchStack = new QStackedWidget(tab);
     m_searchPrompt = new ReaderPlaceholder({QStringLiteral("edit-find-symbolic"), QStringLiteral("edit-find")},
                                            tr("Search"), tr("Enter a term to search this document."));
-    m_noMatches = new ReaderPlaceholder({QStringLiteral("dialog-question-symbolic"), QStringLiteral("dialog-question")},
+    m_noMatches = new ReaderPlaceholder({QStringLiteral("dialog-question-symbolic"), QStringLiteral("dialog-question"),
+                                         QStringLiteral("help-about")},
                                         tr("No Matches"), std::nullopt);
     m_searchModel = new QStandardItemModel(this);
     m_searchList = sidebarList(m_searchStack);
@@ -305,7 +307,8 @@ QWidget *PDFReaderPane::buildSearchTab()
 QWidget *PDFReaderPane::buildBookmarksTab()
 {
     m_bookmarkStack = new QStackedWidget;
-    m_noBookmarks = new ReaderPlaceholder({QStringLiteral("user-bookmarks-symbolic"), QStringLiteral("bookmark-new")},
+    m_noBookmarks = new ReaderPlaceholder({QStringLiteral("user-bookmarks-symbolic"), QStringLiteral("user-bookmarks"),
+                                           QStringLiteral("bookmark-new")},
                                           tr("No Bookmarks"),
                                           tr("Select text and use the bookmark button to save passages."));
     m_bookmarkModel = new QStandardItemModel(this);

@@ -128,6 +128,7 @@ void PDFViewerWindow::buildToolBar()
 
     // The page field, centred between the history and the zoom groups.
     auto *pageBox = new QWidget(toolBar);
+    pageBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *pageRow = new QHBoxLayout(pageBox);
     pageRow->setContentsMargins(10, 0, 10, 0);
     pageRow->setSpacing(4);
@@ -135,7 +136,9 @@ void PDFViewerWindow::buildToolBar()
     m_pageField->setAccessibleName(tr("Page"));
     m_pageField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pageField->setFrame(false);
-    m_pageField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; padding: 0px; }"));
+    m_pageField->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: rgba(0,0,0,14); border-radius: 4px; padding: 1px 1px; }"
+        "QLineEdit:focus { background: palette(base); border: 1px solid palette(highlight); }"));
     m_pageField->setTextMargins(0, 0, 0, 0);
     connect(m_pageField, &QLineEdit::returnPressed, this, &PDFViewerWindow::submitPageInput);
     m_pageCountLabel = new QLabel(pageBox);
@@ -204,6 +207,7 @@ void PDFViewerWindow::updatePageCount()
     const int count = m_controller->pageCount();
     m_pageField->setFixedWidth(pageFieldWidth(count));
     m_pageCountLabel->setText(tr("of ") + QString::number(count));
+    m_pageCountLabel->setMinimumWidth(m_pageCountLabel->sizeHint().width());
 }
 
 void PDFViewerWindow::submitPageInput()

@@ -144,8 +144,9 @@ double PdfView::fitWidthScale() const
 void PdfView::updateScrollBars()
 {
     const QSize area = viewport()->size();
-    const int contentWidth = static_cast<int>(std::ceil(columnWidth() * m_scale));
-    const int contentHeight = static_cast<int>(std::ceil(columnHeight() * m_scale));
+    // Rounding must not make a fitted column a pixel wider than the view.
+    const int contentWidth = static_cast<int>(std::ceil(columnWidth() * m_scale - 0.01));
+    const int contentHeight = static_cast<int>(std::ceil(columnHeight() * m_scale - 0.01));
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - area.width()));
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setRange(0, std::max(0, contentHeight - area.height()));

@@ -15,4 +15,7 @@ inline QIcon themeIcon(const QStringList &names)
     return {};
 }
 
+// A drawn sidebar symbol (a panel with its left column), for themes without one.
+QIcon sidebarGlyph(const QColor &ink);
+
 } // namespace quarrylume

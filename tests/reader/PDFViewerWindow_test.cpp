@@ -317,8 +317,7 @@ TEST_F(ReaderWindowTest, AFileThatIsNoPdfLeavesAnEmptyReader)
     window = new PDFViewerWindow(PDFOpenRequest::make(QUrl::fromLocalFile(broken), 2), services());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
-    QSignalSpy loaded(window->pane()->documentHost(), &PDFKitView::loadFinished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pane()->documentHost()->hasFinishedLoading(); }, 10000));
     EXPECT_FALSE(view().document());
     EXPECT_EQ(window->pageCountLabel()->text(), QStringLiteral("of 0"));
     EXPECT_EQ(window->pageField()->width(), 13);

@@ -1,0 +1,298 @@
+#include "reader/PDFReaderPane.h"
+
+#include "ReaderWindowFixture.h"
+#include "model/BookmarkEvents.h"
+#include "reader/PDFKitView.h"
+#include "reader/PDFViewerController.h"
+#include "reader/PDFViewerWindow.h"
+#include "reader/PdfThumbnailView.h"
+#include "reader/PdfView.h"
+#include "reader/ReaderPlaceholder.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QIcon>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+using namespace quarrylume;
+using namespace quarrylume::testing;
+
+namespace {
+
+class ReaderPaneTest : public ReaderWindowFixture {
+protected:
+    ~ReaderPaneTest() override
+    {
+        delete window;
+        pool.waitForDone();
+    }
+
+    // A shown window; returns once the document load has ended (with its page jump).
+    PDFReaderPane &open(const PDFOpenRequest &opened)
+    {
+        window = new PDFViewerWindow(opened, services());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->resize(1000, 760);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pane()->documentHost()->hasFinishedLoading(); }, 10000));
+        QCoreApplication::processEvents();
+        return *window->pane();
+    }
+
+    PDFViewerController &controller() const { return window->controller(); }
+    PdfView &view() const { return *controller().pdfView(); }
+
+    static QString placeholderTitle(const PDFReaderPane &pane, PDFReaderPane::Tab tab)
+    {
+        const ReaderPlaceholder *placeholder = pane.visiblePlaceholder(tab);
+        return placeholder ? placeholder->title() : QString();
+    }
+
+    static QStringList rowsOf(const QAbstractItemView *list)
+    {
+        QStringList rows;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            rows.append(list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString());
+        return rows;
+    }
+
+    static void clickRow(QAbstractItemView *list, int row)
+    {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    PDFViewerWindow *window = nullptr;
+};
+
+} // namespace
+
+TEST_F(ReaderPaneTest, SidebarLayoutAndPlaceholders)
+{
+    PDFReaderPane &pane = open(request());
+    EXPECT_TRUE(pane.isSidebarVisible());
+    EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::OutlineTab);
+    EXPECT_EQ(pane.searchField()->placeholderText(), QStringLiteral("Power Search (e.g. attention AND transformer*)"));
+
+    pane.setSidebarTab(PDFReaderPane::SearchTab);
+    ASSERT_TRUE(pane.visiblePlaceholder(PDFReaderPane::SearchTab));
+    EXPECT_EQ(pane.visiblePlaceholder(PDFReaderPane::SearchTab)->title(), QStringLiteral("Search"));
+    EXPECT_EQ(pane.visiblePlaceholder(PDFReaderPane::SearchTab)->description(),
+              QStringLiteral("Enter a term to search this document."));
+    pane.setSidebarTab(PDFReaderPane::BookmarksTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderTitle(pane, PDFReaderPane::BookmarksTab) == "No Bookmarks"; }, 5000));
+    EXPECT_EQ(pane.visiblePlaceholder(PDFReaderPane::BookmarksTab)->description(),
+              QStringLiteral("Select text and use the bookmark button to save passages."));
+    pane.setSidebarTab(7); // any other value shows the bookmarks
+    EXPECT_EQ(pane.sidebarTab(), 7);
+}
+
+TEST_F(ReaderPaneTest, OutlineRowsExpandOnlyWithChildrenAndGoToTheirDestination)
+{
+    PDFReaderPane &pane = open(request());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.outlineTree()->model()->rowCount() == 2; }, 5000));
+    EXPECT_FALSE(pane.visiblePlaceholder(PDFReaderPane::OutlineTab));
+    QAbstractItemModel *model = pane.outlineTree()->model();
+    const QModelIndex introduction = model->index(0, 0);
+    const QModelIndex methods = model->index(1, 0);
+    EXPECT_EQ(introduction.data().toString(), QStringLiteral("Introduction"));
+    EXPECT_FALSE(model->hasChildren(introduction));
+    ASSERT_TRUE(model->hasChildren(methods));
+    pane.outlineTree()->expand(methods);
+    EXPECT_EQ(model->index(0, 0, methods).data().toString(), QStringLiteral("Setup"));
+
+    clickRow(pane.outlineTree(), 1);
+    EXPECT_EQ(view().currentPageIndex(), 3);
+    const QRect setup = pane.outlineTree()->visualRect(model->index(0, 0, methods));
+    QTest::mouseClick(pane.outlineTree()->viewport(), Qt::LeftButton, {}, setup.center());
+    EXPECT_EQ(view().currentPageIndex(), 4);
+}
+
+TEST_F(ReaderPaneTest, AFileThatCannotBeOpenedShowsNoOutline)
+{
+    const QString broken = folder.scratch() + QStringLiteral("/broken.pdf");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 garbage");
+    file.close();
+    PDFReaderPane &pane = open(PDFOpenRequest::make(QUrl::fromLocalFile(broken)));
+    EXPECT_EQ(placeholderTitle(pane, PDFReaderPane::OutlineTab), QStringLiteral("No Outline"));
+    EXPECT_EQ(pane.thumbnails()->model()->rowCount(), 0);
+}
+
+TEST_F(ReaderPaneTest, ARequestWithSearchTextShowsTheSearchTabAndItsHits)
+{
+    PDFReaderPane &pane = open(request(std::nullopt, PAPER_ID, QStringLiteral("second")));
+    EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::SearchTab);
+    EXPECT_EQ(pane.searchField()->text(), QStringLiteral("second"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isSearching() && !controller().searchResults().isEmpty(); },
+                                10000));
+    EXPECT_FALSE(pane.searchProgress()->isVisible());
+    const QStringList rows = rowsOf(pane.searchResultList());
+    ASSERT_EQ(rows.size(), PAGE_COUNT);
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("Page 1\n"))) << rows.first().toStdString();
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("Page 3\n")));
+
+    // A hit selects its passage on its page.
+    clickRow(pane.searchResultList(), 2);
+    EXPECT_EQ(view().currentPageIndex(), 2);
+    ASSERT_TRUE(view().currentSelection());
+    EXPECT_EQ(view().currentSelection()->pages(), QList<int>{2});
+}
+
+TEST_F(ReaderPaneTest, SearchFieldStatesWhileTyping)
+{
+    PDFReaderPane &pane = open(request());
+    pane.setSidebarTab(PDFReaderPane::SearchTab);
+    QTest::keyClicks(pane.searchField(), QStringLiteral("s"));
+    EXPECT_EQ(controller().searchText(), QStringLiteral("s"));
+    EXPECT_EQ(placeholderTitle(pane, PDFReaderPane::SearchTab), QStringLiteral("No Matches")) << "nothing ran yet";
+    QTest::keyClicks(pane.searchField(), QStringLiteral("econd"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller().isSearching() || !controller().searchResults().isEmpty(); },
+                                5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().searchResults().isEmpty(); }, 10000));
+    EXPECT_FALSE(pane.visiblePlaceholder(PDFReaderPane::SearchTab));
+
+    // Clearing the field shows the prompt although the old hits are still held.
+    pane.searchField()->selectAll();
+    QTest::keyClick(pane.searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(placeholderTitle(pane, PDFReaderPane::SearchTab), QStringLiteral("Search"));
+}
+
+TEST_F(ReaderPaneTest, BookmarkRowsGoToTheirPageAndDeleteFromTheMenu)
+{
+    storeBookmark(QStringLiteral("B1"), 2, QStringLiteral("plain passage"));
+    storeBookmark(QStringLiteral("B2"), 9, QStringLiteral("labelled passage"), QStringLiteral("Key idea"));
+    storeBookmark(QStringLiteral("B3"), 40, QStringLiteral("beyond the document"));
+    PDFReaderPane &pane = open(request());
+    pane.setSidebarTab(PDFReaderPane::BookmarksTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.bookmarkList()->model()->rowCount() == 3; }, 5000));
+    EXPECT_EQ(rowsOf(pane.bookmarkList()),
+              (QStringList{QStringLiteral("plain passage\nPage 2"), QStringLiteral("Key idea\nlabelled passage\nPage 9"),
+                           QStringLiteral("beyond the document\nPage 40")}));
+
+    clickRow(pane.bookmarkList(), 1);
+    EXPECT_EQ(view().currentPageIndex(), 8);
+    clickRow(pane.bookmarkList(), 2); // no such page: nothing
+    EXPECT_EQ(view().currentPageIndex(), 8);
+
+    const QRect first = pane.bookmarkList()->visualRect(pane.bookmarkList()->model()->index(0, 0));
+    Q_EMIT pane.bookmarkList()->customContextMenuRequested(first.center());
+    auto *menu = pane.findChild<QMenu *>();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Delete"));
+    menu->actions().first()->trigger();
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.bookmarkList()->model()->rowCount() == 2; }, 5000));
+    EXPECT_EQ(storedBookmarks().size(), 2u);
+    EXPECT_TRUE(rowsOf(pane.bookmarkList()).first().startsWith(QStringLiteral("Key idea")));
+}
+
+TEST_F(ReaderPaneTest, BookmarksReloadWhenTheSidebarReturnsAndOnChangesOfThisPaper)
+{
+    PDFReaderPane &pane = open(request());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderTitle(pane, PDFReaderPane::BookmarksTab) == "No Bookmarks"; }, 5000));
+
+    // Hidden: changes are not followed; shown again: reloaded.
+    pane.sidebarToggle()->click();
+    EXPECT_FALSE(pane.isSidebarVisible());
+    storeBookmark(QStringLiteral("B1"), 1, QStringLiteral("one"));
+    BookmarkEvents::shared().setLastChange(BookmarkEvents::Change{PAPER_ID, QUuid::createUuid()});
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller().bookmarks().isEmpty());
+    pane.sidebarToggle()->click();
+    EXPECT_TRUE(pane.isSidebarVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller().bookmarks().size() == 1; }, 5000));
+
+    // Another paper's change leaves the list; this paper's reloads it.
+    storeBookmark(QStringLiteral("B2"), 2, QStringLiteral("two"));
+    BookmarkEvents::shared().setLastChange(BookmarkEvents::Change{QStringLiteral("other"), QUuid::createUuid()});
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller().bookmarks().size(), 1);
+    BookmarkEvents::shared().setLastChange(BookmarkEvents::Change{PAPER_ID, QUuid::createUuid()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller().bookmarks().size() == 2; }, 5000));
+}
+
+TEST_F(ReaderPaneTest, ShowingTheSidebarAgainSelectsTheSearchTabOfASearchRequest)
+{
+    PDFReaderPane &pane = open(request(std::nullopt, PAPER_ID, QStringLiteral("line")));
+    EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::SearchTab);
+    pane.setSidebarTab(PDFReaderPane::OutlineTab);
+    pane.toggleSidebar();
+    EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::OutlineTab) << "kept while hidden";
+    pane.toggleSidebar();
+    EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::SearchTab);
+}
+
+TEST_F(ReaderPaneTest, TargetPageWithHighlightSelectsThePassageThere)
+{
+    open(request(12, PAPER_ID, QStringLiteral("unrelated"), QStringLiteral("second line of page 12")));
+    EXPECT_EQ(view().currentPageIndex(), 11);
+    ASSERT_TRUE(view().currentSelection());
+    EXPECT_EQ(view().currentSelection()->string(), QStringLiteral("second line of page 12"));
+}
+
+TEST_F(ReaderPaneTest, TargetPageOpeningsWithoutAPassage)
+{
+    struct Case {
+        const char *name;
+        std::optional<qint64> page;
+        std::optional<QString> searchText, highlightText;
+        int expectedPage;
+    };
+    const Case cases[] = {
+        {"page only", 7, std::nullopt, std::nullopt, 6},
+        {"empty highlight wins over search text", 7, QStringLiteral("second"), QString(), 6},
+        {"no page: first page whatever the texts", std::nullopt, QStringLiteral("second"), QStringLiteral("Page 5"), 0},
+        {"page outside the document", 40, std::nullopt, std::nullopt, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(request(c.page, PAPER_ID, c.searchText, c.highlightText));
+        EXPECT_EQ(view().currentPageIndex(), c.expectedPage);
+        EXPECT_FALSE(view().currentSelection());
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F(ReaderPaneTest, ThumbnailsFollowAndDriveTheView)
+{
+    PDFReaderPane &pane = open(request());
+    pane.setSidebarTab(PDFReaderPane::ThumbnailsTab);
+    PdfThumbnailView *thumbnails = pane.thumbnails();
+    EXPECT_EQ(thumbnails->thumbnailSize(), QSize(120, 160));
+    ASSERT_EQ(thumbnails->model()->rowCount(), PAGE_COUNT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails->hasThumbnail(0); }, 10000));
+    EXPECT_FALSE(thumbnails->hasThumbnail(PAGE_COUNT - 1)) << "only the rows in sight are rendered";
+
+    view().goToPage(5);
+    EXPECT_EQ(thumbnails->currentIndex().row(), 5);
+    const QRect second = thumbnails->visualRect(thumbnails->model()->index(6, 0));
+    QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(view().currentPageIndex(), 6);
+    EXPECT_EQ(thumbnails->currentIndex().row(), 6);
+}
+
+// Renders a window to /tmp/reader.png for looking at; run with --gtest_also_run_disabled_tests.
+TEST_F(ReaderPaneTest, DISABLED_Screenshot)
+{
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    storeBookmark(QStringLiteral("B1"), 2, QStringLiteral("second line of page 2"), QStringLiteral("Key idea"));
+    open(request(1, PAPER_ID, QStringLiteral("second")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().searchResults().isEmpty(); }, 10000));
+    view().setCurrentSelection(view().document()->selectionForRange(0, 0, 17));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().hasRenderedPage(0); }, 10000));
+    QTest::qWait(100);
+    window->grab().save(QStringLiteral("/tmp/reader.png"));
+}
