@@ -295,4 +295,12 @@ TEST_F(ReaderPaneTest, DISABLED_Screenshot)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view().hasRenderedPage(0); }, 10000));
     QTest::qWait(100);
     window->grab().save(QStringLiteral("/tmp/reader.png"));
+
+    window->pane()->setSidebarTab(PDFReaderPane::ThumbnailsTab);
+    view().goToPage(1);
+    view().zoomOut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pane()->thumbnails()->hasThumbnail(2); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().hasRenderedPage(1); }, 10000));
+    QTest::qWait(100);
+    window->grab().save(QStringLiteral("/tmp/reader-thumbnails.png"));
 }

@@ -40,6 +40,7 @@ protected:
         window->resize(900, 700);
         window->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->controller().pageCount() == PAGE_COUNT; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->pane()->documentHost()->hasFinishedLoading(); }, 10000));
         return *window;
     }
 
