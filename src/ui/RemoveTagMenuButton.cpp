@@ -1,8 +1,8 @@
-#include "ui/ViewStyle.h"
 #include "ui/RemoveTagMenuButton.h"
 
 #include "library/LibraryViewModel.h"
 #include "ui/ActionText.h"
+#include "ui/ViewStyle.h"
 
 #include <QMenu>
 #include <QPointer>

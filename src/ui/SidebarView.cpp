@@ -1,4 +1,3 @@
-#include "ui/ViewStyle.h"
 #include "ui/SidebarView.h"
 
 #include "library/LibraryViewModel.h"
@@ -7,6 +6,7 @@
 #include "ui/SidebarModel.h"
 #include "ui/TextFieldAlert.h"
 #include "ui/TrashZone.h"
+#include "ui/ViewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "ui/ViewStyle.h"
 #include "ui/TagAllMenuButton.h"
 
 #include "library/LibraryViewModel.h"
 #include "model/TextRules.h"
 #include "ui/ActionText.h"
 #include "ui/TextFieldAlert.h"
+#include "ui/ViewStyle.h"
 
 #include <QMenu>
 
