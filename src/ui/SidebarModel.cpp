@@ -118,7 +118,7 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
 {
     const std::optional<SidebarItem> item = itemAt(index);
     if (!item)
-        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+        return Qt::NoItemFlags; // headers: the keyboard and the mouse pass over them
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (acceptsDrops(*item))
         flags |= Qt::ItemIsDropEnabled;

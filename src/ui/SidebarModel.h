@@ -13,7 +13,8 @@ namespace quarrylume {
 // The rows of the library sidebar: the "Library" section with All Papers, the
 // "Smart Tags" section with Currently Reading and Recently Imported, and, when
 // there are user tags, the "Tags" section with one row per tag. Section
-// headers are rows that cannot be selected.
+// headers are disabled rows, so that neither selection nor the arrow keys stop
+// on them.
 class SidebarModel final : public QAbstractListModel {
     Q_OBJECT
 public:

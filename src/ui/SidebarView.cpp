@@ -70,6 +70,7 @@ void SidebarView::installTagsHeader()
     row->setBackgroundRole(QPalette::Base);
     auto *title = new QLabel(header.data(Qt::DisplayRole).toString(), row);
     title->setFont(SidebarModel::headerFont());
+    title->setEnabled(false); // drawn like the other headers
     auto *add = new QToolButton(row);
     if (QIcon::hasThemeIcon(QStringLiteral("list-add")))
         add->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));

@@ -103,12 +103,22 @@ TEST_F(SidebarViewTest, SelectionFollowsClicksAndTheHighlightFollowsTheSelection
     EXPECT_EQ(sidebar->selection(), SidebarItem::tag("Biology"));
     EXPECT_EQ(highlighted(), rowOf(SidebarItem::tag("Biology")));
 
+    // The arrow keys pass over the headers.
+    sidebar->setSelection(SidebarItem::all());
+    sidebar->list()->setFocus();
+    QTest::keyClick(sidebar->list(), Qt::Key_Down);
+    EXPECT_EQ(sidebar->selection(), SidebarItem::currentlyReading());
+    sidebar->setSelection(SidebarItem::recentlyImported());
+    QTest::keyClick(sidebar->list(), Qt::Key_Down);
+    EXPECT_EQ(sidebar->selection(), SidebarItem::tag(vm->allTags().first()));
+    sidebar->setSelection(SidebarItem::tag("Biology"));
+
     // A reload of the tags keeps the highlight; a tag that is gone has none.
     vm->setAllTags({"Biology", "Zoology"});
     EXPECT_EQ(highlighted(), rowOf(SidebarItem::tag("Biology")));
     sidebar->setSelection(SidebarItem::tag("Gone"));
     EXPECT_FALSE(highlighted().isValid());
-    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.size(), 7);
 }
 
 TEST_F(SidebarViewTest, NewTagCreatesTheNameAsTypedAndEmptiesTheField)
