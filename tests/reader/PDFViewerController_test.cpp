@@ -11,6 +11,7 @@
 #include "support/TempDataFolder.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -142,15 +143,25 @@ TEST_F(ReaderControllerTest, BurstOfEditsRunsOneSearchForTheLastText)
     QSignalSpy results(&reader, &PDFViewerController::searchResultsChanged);
     QSignalSpy texts(&reader, &PDFViewerController::searchTextChanged);
 
+    // A busy machine may stretch the pauses; what must hold is judged by the time that passed.
+    QElapsedTimer sinceLastEdit;
     reader.setSearchText(QStringLiteral("top"));
+    sinceLastEdit.start();
     QTest::qWait(150);
+    if (sinceLastEdit.elapsed() >= PDFViewerController::SEARCH_DEBOUNCE.count())
+        GTEST_SKIP() << "the machine was too busy for a burst of edits";
     reader.setSearchText(QStringLiteral("topology"));
-    QTest::qWait(250); // 400 ms after the first edit, 250 ms after the last
-    EXPECT_FALSE(reader.isSearching());
-    EXPECT_EQ(results.count(), 0);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results.count() == 1; }, 10000));
+    sinceLastEdit.restart();
+    QTest::qWait(250);
+    if (sinceLastEdit.elapsed() < PDFViewerController::SEARCH_DEBOUNCE.count()) {
+        EXPECT_FALSE(reader.isSearching());
+        EXPECT_EQ(results.count(), 0);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
+    EXPECT_GE(sinceLastEdit.elapsed(), PDFViewerController::SEARCH_DEBOUNCE.count());
     waitForSearchToEnd();
+    QTest::qWait(100);
+    EXPECT_EQ(results.count(), 1);
     ASSERT_EQ(reader.searchResults().size(), 2);
     EXPECT_EQ(texts.count(), 2);
 

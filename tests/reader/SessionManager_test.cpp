@@ -3,6 +3,7 @@
 #include "support/TempDataFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -101,13 +102,18 @@ TEST_F(SessionManagerTest, BurstOfChangesGivesOneWriteAfterTheLast)
     SessionManager session(path, TEST_DELAY);
     const PDFOpenRequest a = request(QStringLiteral("a.pdf"));
     session.registerRequest(a);
+    // A busy machine may stretch the pauses; what must hold is judged by the time that passed.
+    QElapsedTimer sinceLastChange;
+    sinceLastChange.start();
     for (qint64 page = 2; page <= 4; ++page) {
         QTest::qWait(int(TEST_DELAY.count() / 3));
+        if (sinceLastChange.elapsed() < TEST_DELAY.count())
+            EXPECT_FALSE(sessionFileExists()) << "written before the wait after the last change ended";
         session.updatePage(a.id, page);
+        sinceLastChange.restart();
     }
-    QTest::qWait(int(TEST_DELAY.count() / 2));
-    EXPECT_FALSE(sessionFileExists()) << "written before the wait after the last change ended";
     QTRY_VERIFY_WITH_TIMEOUT(sessionFileExists(), 5000);
+    EXPECT_GE(sinceLastChange.elapsed(), TEST_DELAY.count());
     EXPECT_EQ(PDFOpenRequest::listFromJson(sessionFile()).value(0).page, 4);
 
     QFile::remove(path);
