@@ -17,10 +17,7 @@ LibraryView::LibraryView(LibraryViewModel &vm, WindowOpener &opener, CoverCache 
 {
     connect(&vm, &LibraryViewModel::visibleListsChanged, this, &LibraryView::updateContent);
     connect(&vm, &LibraryViewModel::isLoadingChanged, this, &LibraryView::updateContent);
-    connect(&vm, &LibraryViewModel::scrollToIdChanged, this, [this] {
-        if (QPointer<LibraryViewModel> model(&this->vm()); model)
-            scrollToTarget(model->scrollToId());
-    });
+    connect(&vm, &LibraryViewModel::scrollToIdChanged, this, [this] { scrollToTarget(this->vm().scrollToId()); });
     connect(&grid(), &PaperGridView::emptySpaceClicked, this, [this] { this->vm().setSelectedPaper(std::nullopt); });
     updateContent();
 }

@@ -159,13 +159,18 @@ void PaperGridView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void PaperGridView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QPoint point = event->reason() == QContextMenuEvent::Mouse ? event->pos() : QPoint(-1, -1);
-    const QModelIndex card = cardAt(point);
+    // From the keyboard, the menu is the selected card's.
+    const bool fromMouse = event->reason() == QContextMenuEvent::Mouse;
+    const std::optional<QString> &selected = m_model.selectedId();
+    const QModelIndex card = fromMouse ? cardAt(event->pos()) // viewport coordinates
+                             : selected ? m_model.index(m_model.rowOf(*selected))
+                                        : QModelIndex();
     if (!card.isValid()) {
         event->ignore();
         return;
     }
-    Q_EMIT cardMenuRequested(card.data(PaperListModel::IdRole).toString(), event->globalPos());
+    const QPoint where = fromMouse ? event->globalPos() : viewport()->mapToGlobal(cardRect(card).center());
+    Q_EMIT cardMenuRequested(card.data(PaperListModel::IdRole).toString(), where);
     event->accept();
 }
 

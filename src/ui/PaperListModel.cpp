@@ -14,7 +14,6 @@ QVariant PaperListModel::data(const QModelIndex &index, int role) const
     const Entry &entry = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return entry.paper.title;
     case IdRole:
         return entry.paper.id;

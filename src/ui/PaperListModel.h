@@ -48,6 +48,7 @@ public:
     const Entry &entry(int row) const { return m_entries.at(row); }
 
     void setSelectedId(const std::optional<QString> &paperId);
+    const std::optional<QString> &selectedId() const { return m_selectedId; }
 
 private:
     void rebuildIndex();

@@ -232,6 +232,38 @@ TEST_F(LibraryViewTest, MenuOffersTagRemovalOnlyWhileAUserTagIsShown)
     }
 }
 
+TEST_F(LibraryViewTest, ContextMenuBelongsToTheCardUnderThePointerOrTheSelectedOne)
+{
+    const auto vm = makeViewModel();
+    finish(vm->loadPapers());
+    const auto view = shownView(*vm);
+    PaperGridView &grid = view->grid();
+    QSignalSpy requested(&grid, &PaperGridView::cardMenuRequested);
+    const auto request = [&](QWidget *target, QContextMenuEvent::Reason reason, QPoint pos) {
+        QContextMenuEvent event(reason, pos, target->mapToGlobal(pos));
+        QApplication::sendEvent(target, &event);
+    };
+
+    request(grid.viewport(), QContextMenuEvent::Mouse, QPoint(3, 3)); // beside the cards
+    request(&grid, QContextMenuEvent::Keyboard, QPoint()); // nothing selected
+    EXPECT_EQ(requested.count(), 0);
+
+    request(grid.viewport(), QContextMenuEvent::Mouse, centreOf(*view, "beta"));
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toString(), "beta");
+    QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().first()->text(), "Stop Reading");
+    menu->close();
+
+    vm->setSelectedPaper(vm->papers().at(0));
+    request(&grid, QContextMenuEvent::Keyboard, QPoint());
+    ASSERT_EQ(requested.count(), 2);
+    EXPECT_EQ(requested.at(1).at(0).toString(), "alpha");
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
 TEST_F(LibraryViewTest, MenuActionsReachTheLibrary)
 {
     const auto vm = makeViewModel();
