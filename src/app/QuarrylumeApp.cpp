@@ -16,16 +16,6 @@ namespace quarrylume {
 
 namespace {
 
-template <typename T>
-QList<QMainWindow *> liveWindows(const QList<T> &entries, QMainWindow *(*windowOf)(const T &))
-{
-    QList<QMainWindow *> windows;
-    for (const T &entry : entries)
-        if (QMainWindow *window = windowOf(entry))
-            windows.append(window);
-    return windows;
-}
-
 void bringForward(QWidget *window)
 {
     window->show();
@@ -62,6 +52,9 @@ QuarrylumeApp::QuarrylumeApp(Setup setup, QObject *parent)
 QuarrylumeApp::~QuarrylumeApp()
 {
     qApp->removeEventFilter(this);
+    for (const OpenWindow &open : std::as_const(m_windows))
+        if (open.window)
+            open.window->disconnect(this);
     for (QMainWindow *window : libraryWindows() + readerWindows())
         delete window;
 }
@@ -111,11 +104,7 @@ void QuarrylumeApp::openLibrary()
     window->setCentralWidget(content);
     window->resize(LIBRARY_SIZE);
     installMenus(window);
-    m_libraries.append(window);
-    connect(window, &QObject::destroyed, this, [this] {
-        m_libraries.removeAll(nullptr);
-        updateFocus();
-    });
+    registerWindow(window, std::nullopt);
     m_lastLibrary = window;
     bringForward(window);
     updateFocus();
@@ -123,9 +112,9 @@ void QuarrylumeApp::openLibrary()
 
 void QuarrylumeApp::openReader(const PDFOpenRequest &request)
 {
-    for (const Reader &reader : std::as_const(m_readers)) {
-        if (reader.window && reader.request == request) {
-            bringForward(reader.window);
+    for (const OpenWindow &open : std::as_const(m_windows)) {
+        if (open.window && open.request == request) {
+            bringForward(open.window);
             return;
         }
     }
@@ -133,11 +122,7 @@ void QuarrylumeApp::openReader(const PDFOpenRequest &request)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(READER_SIZE);
     installMenus(window);
-    m_readers.append({window, request});
-    connect(window, &QObject::destroyed, this, [this] {
-        m_readers.removeIf([](const Reader &reader) { return !reader.window; });
-        updateFocus();
-    });
+    registerWindow(window, request);
     bringForward(window);
 }
 
@@ -153,23 +138,52 @@ QMainWindow *QuarrylumeApp::makeReaderWindow(const PDFOpenRequest &request)
     return window;
 }
 
+void QuarrylumeApp::registerWindow(QMainWindow *window, std::optional<PDFOpenRequest> request)
+{
+    m_windows.append({window, window, std::move(request)});
+    // Sent from ~QObject, when the window is no longer a QMainWindow.
+    connect(window, &QObject::destroyed, this, [this](QObject *gone) {
+        m_windows.removeIf([gone](const OpenWindow &open) { return open.identity == gone; });
+        updateFocus();
+    });
+}
+
+const QuarrylumeApp::OpenWindow *QuarrylumeApp::registered(const QObject *window) const
+{
+    for (const OpenWindow &open : m_windows)
+        if (open.identity == window)
+            return &open;
+    return nullptr;
+}
+
+bool QuarrylumeApp::isLibrary(const QObject *window) const
+{
+    const OpenWindow *open = registered(window);
+    return open && !open->request;
+}
+
 QList<QMainWindow *> QuarrylumeApp::libraryWindows() const
 {
-    return liveWindows<QPointer<QMainWindow>>(m_libraries,
-                                               [](const QPointer<QMainWindow> &window) { return window.data(); });
+    QList<QMainWindow *> windows;
+    for (const OpenWindow &open : m_windows)
+        if (!open.request && open.window)
+            windows.append(open.window);
+    return windows;
 }
 
 QList<QMainWindow *> QuarrylumeApp::readerWindows() const
 {
-    return liveWindows<Reader>(m_readers, [](const Reader &reader) { return reader.window.data(); });
+    QList<QMainWindow *> windows;
+    for (const OpenWindow &open : m_windows)
+        if (open.request && open.window)
+            windows.append(open.window);
+    return windows;
 }
 
 std::optional<PDFOpenRequest> QuarrylumeApp::requestOf(QWidget *readerWindow) const
 {
-    for (const Reader &reader : m_readers)
-        if (reader.window && reader.window == readerWindow)
-            return reader.request;
-    return std::nullopt;
+    const OpenWindow *open = registered(readerWindow);
+    return open ? open->request : std::nullopt;
 }
 
 ContentView *QuarrylumeApp::contentViewOf(QWidget *libraryWindow)
@@ -202,9 +216,8 @@ QMainWindow *QuarrylumeApp::focusedWindow() const
 {
     QWidget *window = QApplication::activeWindow();
     while (window) {
-        auto *main = qobject_cast<QMainWindow *>(window);
-        if (main && (m_libraries.contains(main) || requestOf(main)))
-            return main;
+        if (const OpenWindow *open = registered(window))
+            return open->window;
         QWidget *parent = window->parentWidget();
         window = parent ? parent->window() : nullptr;
     }
@@ -214,7 +227,7 @@ QMainWindow *QuarrylumeApp::focusedWindow() const
 void QuarrylumeApp::updateFocus()
 {
     QMainWindow *window = focusedWindow();
-    ContentView *content = window && m_libraries.contains(window) ? contentViewOf(window) : nullptr;
+    ContentView *content = window && isLibrary(window) ? contentViewOf(window) : nullptr;
     if (content)
         m_lastLibrary = window;
     m_commands->setFocusedViewModel(content ? &content->viewModel() : nullptr);
@@ -236,7 +249,7 @@ void QuarrylumeApp::showAboutPanel()
 QMainWindow *QuarrylumeApp::libraryForDesktopSearch()
 {
     QMainWindow *focused = focusedWindow();
-    if (focused && m_libraries.contains(focused))
+    if (focused && isLibrary(focused))
         return focused;
     if (!m_lastLibrary) {
         const QList<QMainWindow *> libraries = libraryWindows();

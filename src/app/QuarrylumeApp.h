@@ -89,12 +89,17 @@ private:
     QAction *m_checkForUpdates;
     QAction *m_closeWindow;
     QAction *m_quit;
-    QList<QPointer<QMainWindow>> m_libraries;
-    struct Reader {
+    struct OpenWindow {
         QPointer<QMainWindow> window;
-        PDFOpenRequest request;
+        const QObject *identity; // compared without touching a window being destroyed
+        std::optional<PDFOpenRequest> request; // a reader's
     };
-    QList<Reader> m_readers;
+    // Adds the window to the registry until it is destroyed.
+    void registerWindow(QMainWindow *window, std::optional<PDFOpenRequest> request);
+    const OpenWindow *registered(const QObject *window) const;
+    bool isLibrary(const QObject *window) const;
+
+    QList<OpenWindow> m_windows;
     QPointer<QMainWindow> m_lastLibrary;
     QPointer<AboutDialog> m_aboutDialog;
     bool m_sessionRestoreGiven = false;

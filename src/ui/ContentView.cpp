@@ -21,6 +21,7 @@
 #include "ui/SidebarView.h"
 #include "ui/TagAllMenuButton.h"
 #include "ui/ThemeIcon.h"
+#include "ui/ViewStyle.h"
 
 #include <QCoroFuture>
 #include <QAbstractItemView>
@@ -79,7 +80,7 @@ QWidget *contentUnavailable(const QIcon &icon, const QString &title, const QStri
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
-    text->setForegroundRole(QPalette::PlaceholderText);
+    viewstyle::makeSecondary(*text);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch();

@@ -2,6 +2,7 @@
 
 #include "library/LibraryViewModel.h"
 #include "ui/AccentColor.h"
+#include "ui/ViewStyle.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -117,20 +118,16 @@ void ProgressOverlay::paintEvent(QPaintEvent *)
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.94);
     painter.fillPath(box, fill);
-    QColor outline = palette().color(QPalette::PlaceholderText);
-    outline.setAlphaF(0.2);
-    painter.setPen(QPen(outline, 1));
+    painter.setPen(QPen(viewstyle::secondary(*this, 0.2), 1));
     painter.drawPath(box);
 }
 
-QLabel *ProgressOverlay::captionLabel(QWidget *parent, qreal scale)
+QLabel *ProgressOverlay::captionLabel(QWidget *parent, const QFont &font)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    viewstyle::makeSecondary(*label);
     return label;
 }
 
@@ -138,9 +135,7 @@ QLabel *ProgressOverlay::headlineLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(viewstyle::headline());
     return label;
 }
 
@@ -154,17 +149,17 @@ QProgressBar *ProgressOverlay::progressBar(QWidget *parent)
 }
 
 ImportProgressPanel::ImportProgressPanel(LibraryViewModel &vm, QWidget *parent)
-    : ProgressOverlay(parent), m_vm(&vm), m_count(captionLabel(this)), m_estimate(captionLabel(this, 0.75)),
+    : ProgressOverlay(parent), m_vm(&vm), m_count(captionLabel(this, viewstyle::caption())),
+      m_estimate(captionLabel(this, viewstyle::caption2())),
       m_bar(progressBar(this)), m_status(new HeadElidedLabel(this)), m_cancel(new QPushButton(tr("Cancel"), this))
 {
     m_status->setTextFormat(Qt::PlainText);
-    QFont caption = m_count->font();
-    m_status->setFont(caption);
-    m_status->setForegroundRole(QPalette::PlaceholderText);
+    m_status->setFont(viewstyle::caption());
+    viewstyle::makeSecondary(*m_status);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_cancel->setFlat(true);
-    m_cancel->setFont(caption);
+    m_cancel->setFont(viewstyle::caption());
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 2px; }")
                                 .arg(QColor(ACCENT_COLOR).name()));
@@ -218,7 +213,7 @@ void ImportProgressPanel::showState()
 }
 
 RetagProgressPanel::RetagProgressPanel(LibraryViewModel &vm, QWidget *parent)
-    : ProgressOverlay(parent), m_vm(&vm), m_count(captionLabel(this)), m_bar(progressBar(this))
+    : ProgressOverlay(parent), m_vm(&vm), m_count(captionLabel(this, viewstyle::caption())), m_bar(progressBar(this))
 {
     auto *top = new QHBoxLayout;
     top->addWidget(headlineLabel(tr("Retagging Library..."), this));

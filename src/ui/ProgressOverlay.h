@@ -32,8 +32,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // Secondary caption text.
-    static QLabel *captionLabel(QWidget *parent, qreal scale = 0.85);
+    // Secondary text in `font`.
+    static QLabel *captionLabel(QWidget *parent, const QFont &font);
     static QLabel *headlineLabel(const QString &text, QWidget *parent);
     static QProgressBar *progressBar(QWidget *parent);
 
