@@ -4,11 +4,10 @@
 #include "app/AboutInfo.h"
 #include "app/AppIcon.h"
 #include "app/Updater.h"
+#include "reader/PDFViewerWindow.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
-#include <QLabel>
 #include <QMenuBar>
 #include <QWindow>
 
@@ -128,14 +127,7 @@ void QuarrylumeApp::openReader(const PDFOpenRequest &request)
 
 QMainWindow *QuarrylumeApp::makeReaderWindow(const PDFOpenRequest &request)
 {
-    auto *window = new QMainWindow;
-    window->setWindowTitle(QFileInfo(request.url.toLocalFile()).fileName());
-    auto *placeholder = new QLabel(window);
-    placeholder->setTextFormat(Qt::PlainText);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setText(request.url.toLocalFile());
-    window->setCentralWidget(placeholder);
-    return window;
+    return new PDFViewerWindow(request, m_setup.readerServices());
 }
 
 void QuarrylumeApp::registerWindow(QMainWindow *window, std::optional<PDFOpenRequest> request)

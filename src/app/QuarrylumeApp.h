@@ -4,6 +4,7 @@
 #include "app/LibraryCommands.h"
 #include "library/LibraryServices.h"
 #include "reader/PDFOpenRequest.h"
+#include "reader/ReaderServices.h"
 #include "ui/ContentView.h"
 #include "ui/WindowOpener.h"
 
@@ -34,6 +35,8 @@ public:
         ContentView::StoredSessions storedSessions;
         // Writes the reading session now.
         std::function<void()> saveSession;
+        // What each reader window works through.
+        std::function<ReaderServices()> readerServices = &ReaderServices::shared;
     };
 
     explicit QuarrylumeApp(Setup setup, QObject *parent = nullptr);

@@ -4,6 +4,7 @@
 #include "app/Updater.h"
 #include "library/LibraryFixture.h"
 #include "model/ApplicationSettings.h"
+#include "reader/ReaderServices.h"
 #include "reader/SessionManager.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -29,6 +30,7 @@ protected:
             .services = [this] { return services(); },
             .storedSessions = [this] { return session->activeSessions(); },
             .saveSession = [this] { session->save(); },
+            .readerServices = [this] { return readerServices(); },
         });
     }
     ~QuarrylumeAppTest() override
@@ -60,6 +62,9 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    ReaderServices readerServices() { return ReaderServices{library, searchService, *session, readerPool}; }
+
+    QThreadPool readerPool;
     QString sessionPath = folder.scratch() + QStringLiteral("/session.json");
     std::unique_ptr<SessionManager> session;
     std::unique_ptr<QuarrylumeApp> app;
@@ -176,16 +181,19 @@ TEST_F(QuarrylumeAppTest, QuitKeepsTheReadersOpenAtQuitInTheSession)
         .services = [this] { return services(); },
         .storedSessions = {},
         .saveSession = [this] { session->save(); },
+        .readerServices = [this] { return readerServices(); },
     });
     const PDFOpenRequest request = requestFor(QStringLiteral("kept.pdf"));
-    session->registerRequest(request);
     app->openReader(request);
+    QTRY_COMPARE(session->activeSessions().size(), 1); // the reader joins the session when shown
 
     // Qt closes every window when it quits; the session is written before that.
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
     qApp->removeEventFilter(&stopper);
-    session->unregister(request.id); // as the closing reader does
+    app->readerWindows().front()->close();
+    QTRY_VERIFY(app->readerWindows().isEmpty());
+    EXPECT_TRUE(session->activeSessions().isEmpty()); // it left the session as it closed
     app->applicationWillTerminate();
     EXPECT_TRUE(sessionFile().contains(request.id.toString(QUuid::WithoutBraces), Qt::CaseInsensitive));
 }
