@@ -14,7 +14,7 @@ void paintDocumentSymbol(QPainter &painter, const QRectF &bounds, const QColor &
     const qreal width = height * ASPECT;
     const QRectF page(bounds.center().x() - width / 2, bounds.center().y() - height / 2, width, height);
     const qreal fold = width * 0.32;
-    const qreal stroke = std::max<qreal>(1, height / 16);
+    const qreal stroke = std::clamp<qreal>(height / 16, 1, 2.5);
 
     QPainterPath outline;
     outline.moveTo(page.topLeft());

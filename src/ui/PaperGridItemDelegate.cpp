@@ -18,6 +18,13 @@ constexpr int SHADOW_BLUR = 4;
 constexpr int SHADOW_OFFSET_Y = 2;
 constexpr qreal SHADOW_OPACITY = 0.18;
 constexpr qreal PLACEHOLDER_OPACITY = 0.1;
+constexpr qreal FAILED_SYMBOL_OPACITY = 0.55;
+
+QColor withOpacity(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
 
 QFont scaledFont(qreal factor, QFont::Weight weight = QFont::Normal, bool italic = false)
 {
@@ -145,13 +152,12 @@ void PaperGridItemDelegate::paintCover(QPainter &painter, const QRect &cover, co
         painter.drawImage(QRectF(cover), shown.image);
         break;
     case CoverCache::State::Failed:
+        // The document symbol in place of the cover, drawn lighter than text.
         painter.fillPath(frame, QApplication::palette().color(QPalette::Base));
-        paintDocumentSymbol(painter, QRectF(cover).adjusted(16, 24, -16, -24), secondary);
+        paintDocumentSymbol(painter, QRectF(cover).adjusted(30, 40, -30, -40), withOpacity(secondary, FAILED_SYMBOL_OPACITY));
         break;
     case CoverCache::State::Loading: {
-        QColor fill = secondary;
-        fill.setAlphaF(PLACEHOLDER_OPACITY);
-        painter.fillPath(frame, fill);
+        painter.fillPath(frame, withOpacity(secondary, PLACEHOLDER_OPACITY));
         const QRectF symbol(QPointF(), QSizeF(22, 26));
         paintDocumentSymbol(painter, symbol.translated(QRectF(cover).center() - symbol.center()), secondary);
         break;
