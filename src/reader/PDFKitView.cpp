@@ -40,21 +40,27 @@ void PDFKitView::addOverlay(QWidget *widget, int inset)
 QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targetPage)
 {
     const QPointer<PDFKitView> self(this);
-    // A worker tries the file first, so a file that is no PDF never costs the GUI thread. A
-    // document belongs to the thread that opened it, so the GUI thread then opens its own.
-    auto checking = runOffThread(m_pool, [path] { return pdf::Document::open(path) != nullptr; });
-    const auto readable = co_await checking;
+    // A worker tries the file first, so a file that is no PDF never costs the GUI thread, and
+    // reads what touches every page (sizes, outline) there. A document belongs to the thread
+    // that opened it, so the GUI thread then opens its own.
+    auto checking = runOffThread(m_pool, [path]() -> std::optional<DocumentLayout> {
+        const auto document = pdf::Document::open(path);
+        if (!document)
+            return std::nullopt;
+        return DocumentLayout::read(*document);
+    });
+    auto layout = co_await checking;
     if (!self)
         co_return;
     {
         std::shared_ptr<pdf::Document> document;
-        if (readable.succeeded() && readable.value())
+        if (layout.succeeded() && layout.value())
             document = pdf::Document::open(path);
         if (!document) {
             finishLoading();
             co_return;
         }
-        m_controller.setDocument(std::move(document));
+        m_controller.setDocument(std::move(document), std::move(*layout.value()));
     }
     // A request applied before the document was there could not search it: search now.
     if (const auto &request = m_controller.request(); request && request->searchText && !request->searchText->isEmpty())

@@ -3,6 +3,7 @@
 #include "model/Bookmark.h"
 #include "pdf/Document.h"
 #include "pdf/Outline.h"
+#include "reader/DocumentLayout.h"
 #include "reader/OutlineElement.h"
 #include "reader/PDFOpenRequest.h"
 #include "reader/PDFSearchResult.h"
@@ -90,6 +91,8 @@ public:
     // Shows the document (opened on the GUI thread, or null); the outline and
     // page count follow one event-loop turn later.
     void setDocument(std::shared_ptr<pdf::Document> document);
+    // The same with the document's layout read beforehand (off the GUI thread).
+    void setDocument(std::shared_ptr<pdf::Document> document, DocumentLayout layout);
     // The outline below a node's children, with fresh ids.
     static QList<OutlineElement> buildOutline(const QList<pdf::OutlineItem> &children);
 

@@ -9,13 +9,18 @@ namespace quarrylume {
 
 void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document)
 {
-    const QList<OutlineElement> tree = document ? buildOutline(document->outline()) : QList<OutlineElement>();
+    DocumentLayout layout = document ? DocumentLayout::read(*document) : DocumentLayout();
+    setDocument(std::move(document), std::move(layout));
+}
+
+void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document, DocumentLayout layout)
+{
     const int count = document ? document->pageCount() : 0;
     if (m_pdfView)
-        m_pdfView->setDocument(std::move(document));
+        m_pdfView->setDocument(std::move(document), std::move(layout.pageSizes));
     QMetaObject::invokeMethod(
         this,
-        [this, tree, count] {
+        [this, tree = std::move(layout.outline), count] {
             setOutline(tree);
             setPageCount(count);
         },

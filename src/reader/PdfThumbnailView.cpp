@@ -196,11 +196,8 @@ void PdfThumbnailView::reload()
     const auto document = m_view ? m_view->document() : nullptr;
     QList<QSizeF> sizes;
     if (document) {
-        // The view laid its pages out already; their sizes come from there, not from a second document.
-        const int count = document->pageCount();
-        sizes.reserve(count);
-        for (int i = 0; i < count; ++i)
-            sizes.append(m_view->pageSize(i));
+        // The view laid its pages out already; their sizes come from there, not from the document.
+        sizes = m_view->pageSizes();
         m_renderer = std::make_unique<PdfPageRenderer>(document->path());
         connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfThumbnailView::onThumbnailRendered);
     }

@@ -64,6 +64,22 @@ PdfView::~PdfView() = default;
 
 void PdfView::setDocument(std::shared_ptr<pdf::Document> document)
 {
+    QList<QSizeF> sizes;
+    if (document) {
+        const int count = document->pageCount();
+        sizes.reserve(count);
+        for (int i = 0; i < count; ++i)
+            sizes.append(document->pageSize(i));
+    }
+    setDocument(std::move(document), std::move(sizes));
+}
+
+void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF> pageSizes)
+{
+    if (document && pageSizes.size() != document->pageCount()) {
+        setDocument(std::move(document));
+        return;
+    }
     m_renderer.reset();
     m_cache.clear();
     m_document = std::move(document);
@@ -74,10 +90,9 @@ void PdfView::setDocument(std::shared_ptr<pdf::Document> document)
     m_selection.reset();
     m_pages.clear();
     if (m_document) {
-        const int count = m_document->pageCount();
-        m_pages.reserve(count);
-        for (int i = 0; i < count; ++i)
-            m_pages.append(PageSlot{m_document->pageSize(i), 0});
+        m_pages.reserve(pageSizes.size());
+        for (const QSizeF &size : std::as_const(pageSizes))
+            m_pages.append(PageSlot{size, 0});
         m_renderer = std::make_unique<PdfPageRenderer>(m_document->path());
         connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
     }
@@ -156,6 +171,15 @@ void PdfView::updateScrollBars()
 QSizeF PdfView::pageSize(int pageIndex) const
 {
     return pageIndex >= 0 && pageIndex < m_pages.size() ? m_pages[pageIndex].size : QSizeF();
+}
+
+QList<QSizeF> PdfView::pageSizes() const
+{
+    QList<QSizeF> sizes;
+    sizes.reserve(m_pages.size());
+    for (const PageSlot &slot : m_pages)
+        sizes.append(slot.size);
+    return sizes;
 }
 
 QRectF PdfView::pageRectInViewport(int pageIndex) const

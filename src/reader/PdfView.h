@@ -39,6 +39,9 @@ public:
 
     // The document shown; must have been opened on the GUI thread. Null clears the view.
     void setDocument(std::shared_ptr<pdf::Document> document);
+    // The same with every page's size read beforehand (off the GUI thread); sizes that do not
+    // match the document's page count are read again here.
+    void setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF> pageSizes);
     std::shared_ptr<pdf::Document> document() const;
 
     // The page at the view's reference point (the page mostly visible / at the top);
@@ -76,6 +79,7 @@ public:
 
     // A page's size in points as laid out; invalid for a missing page.
     QSizeF pageSize(int pageIndex) const;
+    QList<QSizeF> pageSizes() const;
 
     // The place at the view's top-left: what the history records.
     PdfViewLocation currentLocation() const;

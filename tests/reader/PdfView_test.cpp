@@ -1,5 +1,7 @@
 #include "reader/PdfView.h"
 
+#include "reader/DocumentLayout.h"
+
 #include "ReaderTestSupport.h"
 #include "support/PdfFixture.h"
 
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace quarrylume;
 using quarrylume::testing::FixtureLayout;
@@ -246,4 +250,28 @@ TEST_F(PdfViewTest, ClearingTheDocumentEmptiesTheView)
     EXPECT_FALSE(view.canGoBack());
     view.goToPage(0); // nothing to go to
     EXPECT_FALSE(view.currentPageIndex());
+}
+
+// The page sizes a worker reads from its own document are what the view would read itself;
+// a list that does not fit the document is read again.
+TEST_F(PdfViewTest, TakesPageSizesReadOnAnotherThread)
+{
+    const QList<QSizeF> own = view.pageSizes();
+    ASSERT_EQ(own.size(), 6);
+    DocumentLayout layout;
+    std::thread worker([&] { layout = DocumentLayout::read(*pdf::Document::open(path)); });
+    worker.join();
+    EXPECT_EQ(layout.pageSizes, own);
+
+    QSignalSpy changed(&view, &PdfView::documentChanged);
+    QList<QSizeF> halved = layout.pageSizes;
+    for (QSizeF &size : halved)
+        size /= 2;
+    view.setDocument(document, halved);
+    EXPECT_EQ(view.pageSizes(), halved);
+    EXPECT_EQ(changed.count(), 1);
+
+    view.setDocument(document, halved.mid(0, 2));
+    EXPECT_EQ(view.pageSizes(), own);
+    EXPECT_EQ(changed.count(), 2);
 }
