@@ -104,6 +104,15 @@ PDFReaderPane::PDFReaderPane(PDFViewerController &controller, const QString &pat
     layout->addWidget(m_sidebar);
     m_sidebarDivider = divider(QFrame::VLine, this);
     layout->addWidget(m_sidebarDivider);
+    m_sidebarSlide = new QVariantAnimation(this);
+    m_sidebarSlide->setDuration(SIDEBAR_SLIDE_MS);
+    m_sidebarSlide->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_sidebarSlide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &width) { m_sidebar->setFixedWidth(width.toInt()); });
+    connect(m_sidebarSlide, &QVariantAnimation::finished, this, [this] {
+        m_sidebar->setVisible(m_sidebarVisible);
+        m_sidebarDivider->setVisible(m_sidebarVisible);
+    });
 
     m_host = new PDFKitView(controller, path, targetPage, pool, this);
     m_toggle = new QToolButton;
@@ -373,12 +382,32 @@ void PDFReaderPane::setSidebarVisible(bool visible)
     if (visible == m_sidebarVisible)
         return;
     m_sidebarVisible = visible;
-    m_sidebar->setVisible(visible);
-    m_sidebarDivider->setVisible(visible);
+    slideSidebar();
     if (visible)
         sidebarShown();
     else
         sidebarHidden();
+}
+
+void PDFReaderPane::slideSidebar()
+{
+    m_sidebarSlide->stop();
+    const int target = m_sidebarVisible ? SIDEBAR_WIDTH : 0;
+    if (!isVisible()) {
+        m_sidebar->setFixedWidth(SIDEBAR_WIDTH);
+        m_sidebar->setVisible(m_sidebarVisible);
+        m_sidebarDivider->setVisible(m_sidebarVisible);
+        return;
+    }
+    if (m_sidebarVisible && m_sidebar->isHidden()) {
+        m_sidebar->setFixedWidth(0);
+        m_sidebar->setVisible(true);
+        m_sidebarDivider->setVisible(true);
+    }
+    // Hidden only once it has slid away (the finished handler).
+    m_sidebarSlide->setStartValue(m_sidebar->maximumWidth());
+    m_sidebarSlide->setEndValue(target);
+    m_sidebarSlide->start();
 }
 
 void PDFReaderPane::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QString>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -35,6 +36,7 @@ class PDFReaderPane : public QWidget {
 public:
     enum Tab { OutlineTab = 0, ThumbnailsTab = 1, SearchTab = 2, BookmarksTab = 3 };
     static constexpr int SIDEBAR_WIDTH = 200;
+    static constexpr int SIDEBAR_SLIDE_MS = 200;
 
     // `path` is the PDF file; `targetPage` the 1-based page to open at.
     PDFReaderPane(PDFViewerController &controller, const QString &path, std::optional<qint64> targetPage,
@@ -66,6 +68,7 @@ private:
     QWidget *buildOutlineTab();
     QWidget *buildSearchTab();
     QWidget *buildBookmarksTab();
+    void slideSidebar();
     void sidebarShown();
     void sidebarHidden();
     void selectSearchTabForRequest();
@@ -82,6 +85,7 @@ private:
 
     QWidget *m_sidebar = nullptr;
     QWidget *m_sidebarDivider = nullptr;
+    QVariantAnimation *m_sidebarSlide = nullptr; // the sidebar's width while it comes and goes
     QButtonGroup *m_tabButtons = nullptr;
     QStackedWidget *m_tabs = nullptr;
     PDFKitView *m_host = nullptr;

@@ -227,10 +227,14 @@ TEST_F(ReaderPaneTest, ShowingTheSidebarAgainSelectsTheSearchTabOfASearchRequest
     PDFReaderPane &pane = open(request(std::nullopt, PAPER_ID, QStringLiteral("line")));
     EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::SearchTab);
     pane.setSidebarTab(PDFReaderPane::OutlineTab);
+    auto *sidebar = pane.findChild<QWidget *>(QStringLiteral("readerSidebar"));
+    ASSERT_TRUE(sidebar);
     pane.toggleSidebar();
     EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::OutlineTab) << "kept while hidden";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->isHidden(); }, 5000)) << "slides away, then hides";
     pane.toggleSidebar();
     EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::SearchTab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == PDFReaderPane::SIDEBAR_WIDTH; }, 5000));
 }
 
 TEST_F(ReaderPaneTest, TargetPageWithHighlightSelectsThePassageThere)
