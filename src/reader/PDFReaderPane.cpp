@@ -496,7 +496,7 @@ void PDFReaderPane::showBookmarks()
     for (const Bookmark &bookmark : bookmarks) {
         SidebarRowTexts texts;
         if (!bookmark.label.isEmpty())
-            texts.append({bookmark.label, SidebarRowText::Style::CaptionMedium, 1});
+            texts.append({bookmark.label, SidebarRowText::Style::CaptionMedium, 0});
         texts.append({bookmark.text, SidebarRowText::Style::CaptionItalic, 3});
         texts.append({tr("Page ") + QString::number(bookmark.page), SidebarRowText::Style::Secondary, 1});
         QStandardItem *item = rowItem(texts);

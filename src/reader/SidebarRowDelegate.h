@@ -17,7 +17,7 @@ struct SidebarRowText {
     };
     QString text;
     Style style = Style::Caption;
-    int maxLines = 1; // longer text ends in an ellipsis
+    int maxLines = 1; // longer text ends in an ellipsis; 0 wraps it onto as many lines as it takes
 };
 using SidebarRowTexts = QList<SidebarRowText>;
 

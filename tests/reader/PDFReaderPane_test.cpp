@@ -195,6 +195,19 @@ TEST_F(ReaderPaneTest, BookmarkRowsGoToTheirPageAndDeleteFromTheMenu)
     EXPECT_TRUE(rowsOf(pane.bookmarkList()).first().startsWith(QStringLiteral("Key idea")));
 }
 
+TEST_F(ReaderPaneTest, ALongBookmarkLabelWrapsOntoMoreLines)
+{
+    storeBookmark(QStringLiteral("B1"), 1, QStringLiteral("passage"), QStringLiteral("Key idea"));
+    storeBookmark(QStringLiteral("B2"), 2, QStringLiteral("passage"),
+                  QStringLiteral("a label long enough to need several lines of the sidebar's width"));
+    PDFReaderPane &pane = open(request());
+    pane.setSidebarTab(PDFReaderPane::BookmarksTab);
+    QListView *list = pane.bookmarkList();
+    const auto height = [&](int row) { return list->visualRect(list->model()->index(row, 0)).height(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 2 && height(1) > 0; }, 5000));
+    EXPECT_GT(height(1), height(0));
+}
+
 TEST_F(ReaderPaneTest, BookmarksReloadWhenTheSidebarReturnsAndOnChangesOfThisPaper)
 {
     PDFReaderPane &pane = open(request());
