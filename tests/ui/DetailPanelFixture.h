@@ -5,7 +5,8 @@
 #include "ui/DetailPanelServices.h"
 #include "ui/RecordingWindowOpener.h"
 
-#include <QCoreApplication>
+#include "PoolSettling.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -27,17 +28,8 @@ protected:
 
     DetailPanelServices panelServices() { return {.library = library, .pool = pools.database(), .windows = windows}; }
 
-    // Runs queued continuations and the work they start until the database
-    // pool stays idle, however slowly the threads run.
-    void drain()
-    {
-        for (int quietRounds = 0; quietRounds < 3;) {
-            pools.database().waitForDone();
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            quietRounds = pools.database().activeThreadCount() == 0 ? quietRounds + 1 : 0;
-        }
-    }
+    // Runs queued continuations and the work they start until the pools stay idle.
+    void drain() { settlePools(pools); }
 
     Paper stored(const QString &id) { return library.fetchPaper(id).value(); }
 

@@ -3,6 +3,8 @@
 #include "library/LibraryFixture.h"
 #include "ui/PaperMimeData.h"
 
+#include "PoolSettling.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -148,6 +150,10 @@ protected:
         settle();
         window.resize(800, 600);
     }
+
+    // Lets queued continuations run, and the work they start in turn, until
+    // the pools stay idle: a fixed pause is too short on a loaded machine.
+    void settle() { settlePools(pools, 20); }
 
     // The stored paper, as the list shows it.
     Paper stored(const QString &id)
