@@ -35,7 +35,7 @@ QList<OutlineElement> PDFViewerController::buildOutline(const QList<pdf::Outline
         QList<OutlineElement> grandchildren = buildOutline(child.children);
         elements.append(OutlineElement{
             QUuid::createUuid(),
-            child.label.value_or(QStringLiteral("Page")),
+            child.label.value_or(tr("Page")),
             child.destination,
             grandchildren.isEmpty() ? std::nullopt : std::optional(std::move(grandchildren)),
         });
