@@ -1,5 +1,6 @@
 #include "reader/PDFViewerController.h"
 
+#include "model/Delay.h"
 #include "model/OffThread.h"
 
 #include <QCoroFuture>
@@ -33,6 +34,10 @@ QCoro::Task<> PDFViewerController::runSearch(QString paperId, QString query, qui
     const auto request = runOffThread(m_services.pool, [&search, paperId, query] {
         return search.searchInPaper(paperId, query);
     });
+    // The search is seen running until the event loop has turned, however
+    // quickly the answer comes.
+    auto turn = nextEventLoopTurn();
+    co_await turn;
     const auto found = co_await request;
     if (!self || generation != m_searchGeneration)
         co_return; // a newer search owns the results

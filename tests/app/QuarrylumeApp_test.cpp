@@ -39,11 +39,20 @@ protected:
         QTest::qWait(10); // deferred deletions of closed windows
     }
 
+    // Activation is asynchronous, and a window shown just before may still
+    // take it back on a loaded machine: ask until this one holds it.
     static void activate(QWidget *window)
     {
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        QTest::qWait(1);
+        const bool active = QTest::qWaitFor(
+            [window] {
+                QCoreApplication::processEvents();
+                if (QApplication::activeWindow() == window)
+                    return true;
+                window->activateWindow();
+                return false;
+            },
+            10000);
+        EXPECT_TRUE(active);
     }
 
     QMainWindow *openLibrary()

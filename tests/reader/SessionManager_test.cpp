@@ -107,8 +107,9 @@ TEST_F(SessionManagerTest, BurstOfChangesGivesOneWriteAfterTheLast)
     sinceLastChange.start();
     for (qint64 page = 2; page <= 4; ++page) {
         QTest::qWait(int(TEST_DELAY.count() / 3));
-        if (sinceLastChange.elapsed() < TEST_DELAY.count())
+        if (sinceLastChange.elapsed() < TEST_DELAY.count()) {
             EXPECT_FALSE(sessionFileExists()) << "written before the wait after the last change ended";
+        }
         session.updatePage(a.id, page);
         sinceLastChange.restart();
     }

@@ -1,4 +1,4 @@
-#include "library/Delay.h"
+#include "model/Delay.h"
 
 #include <QCoroTimer>
 #include <QMetaObject>
