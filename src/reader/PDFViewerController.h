@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Bookmark.h"
+#include "model/LatestRequest.h"
 #include "pdf/Document.h"
 #include "pdf/Outline.h"
 #include "reader/DocumentLayout.h"
@@ -120,7 +121,7 @@ private:
     void publishPageChange(int page, bool canGoBack, bool canGoForward, std::optional<QUuid> requestId);
     void applyRequest();
     void scheduleSearch();
-    QCoro::Task<> runSearch(QString paperId, QString query, quint64 generation);
+    QCoro::Task<> runSearch(QString paperId, QString query, LatestRequest::Ticket ticket);
     std::optional<QString> paperId() const;
 
     void setOutline(const QList<OutlineElement> &value);
@@ -147,7 +148,7 @@ private:
     QList<Bookmark> m_bookmarks;
     QTimer m_searchDebounce; // stopping it cancels the wait
     // The search whose answer is awaited; a newer one makes older answers stale.
-    quint64 m_searchGeneration = 0;
+    LatestRequest m_searches;
     std::optional<QUuid> m_requestId;
     std::optional<PDFOpenRequest> m_request;
 };

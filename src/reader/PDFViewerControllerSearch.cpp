@@ -16,18 +16,18 @@ void PDFViewerController::scheduleSearch()
 
 void PDFViewerController::performSearch()
 {
-    ++m_searchGeneration; // the answer of a running search is now stale
+    LatestRequest::Ticket ticket = m_searches.start(); // the answer of a running search is now stale
     const std::optional<QString> paper = paperId();
     if (paper && !m_searchText.isEmpty() && m_pdfView && m_pdfView->document()) {
         setIsSearching(true);
-        runSearch(*paper, m_searchText, m_searchGeneration); // runs on by itself; guarded
+        runSearch(*paper, m_searchText, std::move(ticket)); // runs on by itself; guarded
         return;
     }
     setIsSearching(false);
     setSearchResults({});
 }
 
-QCoro::Task<> PDFViewerController::runSearch(QString paperId, QString query, quint64 generation)
+QCoro::Task<> PDFViewerController::runSearch(QString paperId, QString query, LatestRequest::Ticket ticket)
 {
     const QPointer<PDFViewerController> self(this);
     const NativeSearchService &search = m_services.search;
@@ -39,7 +39,7 @@ QCoro::Task<> PDFViewerController::runSearch(QString paperId, QString query, qui
     auto turn = nextEventLoopTurn();
     co_await turn;
     const auto found = co_await request;
-    if (!self || generation != m_searchGeneration)
+    if (!self || !m_searches.isCurrent(ticket))
         co_return; // a newer search owns the results
     QList<PDFSearchResult> results;
     if (found.succeeded()) {

@@ -69,13 +69,13 @@ void BookmarksTab::setPaper(const Paper &paper)
 QCoro::Task<> BookmarksTab::loadBookmarks()
 {
     const QPointer<BookmarksTab> self(this);
-    const quint64 load = ++m_loadsStarted;
+    const LatestRequest::Ticket load = m_loads.start();
     const NativeLibraryService &library = m_library;
     const auto fetching = runOffThread(m_pool, [&library, id = m_paper.id] { return library.fetchBookmarks(id); });
     const auto fetched = co_await fetching;
     // A newer load (another paper, or a later change) decides the list; a
     // view that went away writes nothing.
-    if (!self || load != m_loadsStarted || !m_vm)
+    if (!self || !m_loads.isCurrent(load) || !m_vm)
         co_return;
     m_vm->setBookmarks(fetched.succeeded() ? fetched.value() : QList<Bookmark>{});
 }

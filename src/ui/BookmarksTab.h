@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LatestRequest.h"
 #include "model/Paper.h"
 
 #include <QCoroTask>
@@ -42,8 +43,7 @@ private:
     QThreadPool &m_pool;
     WindowOpener &m_windows;
     Paper m_paper;
-    // Counts the loads started; an answer for an older one is dropped.
-    quint64 m_loadsStarted = 0;
+    LatestRequest m_loads;
     QLabel *m_emptyText;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
