@@ -15,6 +15,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/PdfFixture.h"
 #include "support/TempDataFolder.h"
+#include "support/TestScale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,12 +39,12 @@ const QString BASE_URL_KEY = QString::fromLatin1(PDFIndexer::BOOK_METADATA_BASE_
 
 constexpr int FILES = 24;
 constexpr int IMPORTERS = 6; // as many as an import runs at once
-constexpr int IMPORTS_EACH = 60;
+constexpr int IMPORTS_EACH = scaleForBuild(60, 20);
 constexpr int SEARCHERS = 2;
-constexpr int SEARCHES_EACH = 400;
+constexpr int SEARCHES_EACH = scaleForBuild(400, 130);
 constexpr int TAGGERS = 2;
-constexpr int TAG_EDITS_EACH = 400;
-constexpr int REMOVALS = 150;
+constexpr int TAG_EDITS_EACH = scaleForBuild(400, 130);
+constexpr int REMOVALS = scaleForBuild(150, 50);
 
 // A paragraph pasted into the search field: 200 different words.
 QString pastedParagraph()

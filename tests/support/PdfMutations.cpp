@@ -1,6 +1,7 @@
 #include "support/PdfMutations.h"
 
 #include "support/PdfFixture.h"
+#include "support/TestScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,8 +232,8 @@ qsizetype positionIn(const QList<Range> &ranges, Sequence &sequence)
     return -1;
 }
 
-constexpr int SINGLE_FLIPS = 16;
-constexpr int BURSTS = 4;
+constexpr int SINGLE_FLIPS = scaleForBuild(16, 5);
+constexpr int BURSTS = scaleForBuild(4, 2);
 constexpr int BURST_LENGTH = 16;
 
 // Single flipped bytes and short bursts of random bytes inside `ranges`.
