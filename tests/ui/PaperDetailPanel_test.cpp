@@ -239,8 +239,12 @@ TEST_F(PaperDetailPanelTest, TheTitleIsComparedAndSavedExactlyAsLeft)
         field->moveCursor(QTextCursor::Start);
         QTest::keyClick(field, Qt::Key_Delete);
         save(*panel);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(WITH_YEAR).title == title.mid(1) + " 2"; }, 5000))
+        const QString edited = title.mid(1) + " 2";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(WITH_YEAR).title == edited; }, 5000))
             << stored(WITH_YEAR).title.toStdString();
+        // The view model's reload reaches the panel before the next title is stored.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return details(*panel).paper().title == edited; }, 5000));
+        drain();
     }
 }
 
