@@ -26,19 +26,18 @@ QSet<QString> tagSet(const QStringList &tags)
     return set;
 }
 
-enum class RetagStep { Written, Unchanged, Gone };
-
-// What one paper's turn found, and did.
-enum class TurnOutcome { Written, Unchanged, Gone, TagsMoved };
+// What re-tagging one paper found, and did. TagsMoved: its tags changed while
+// the new ones were computed, so they are computed again.
+enum class RetagStep { Written, Unchanged, Gone, TagsMoved };
 
 // In one turn: the paper must still be stored and carry the tags the new ones
 // were computed from; then its tags are replaced when they differ as a set.
-TurnOutcome writeIfStillCurrent(DatabaseManager &db, const QString &id, const QSet<QString> &computedFrom,
-                                const QStringList &newTags)
+RetagStep writeIfStillCurrent(DatabaseManager &db, const QString &id, const QSet<QString> &computedFrom,
+                              const QStringList &newTags)
 {
     return db.inOneTurn([&](const DatabaseTurn &turn) {
         if (turn.query(SELECT_PAPER_ID, {id}).empty())
-            return TurnOutcome::Gone;
+            return RetagStep::Gone;
         QStringList current;
         for (const SqlRow &row : turn.query(SELECT_PAPER_TAGS, {id})) {
             if (const std::optional<QString> tag = rowText(row, QStringLiteral("tag")))
@@ -46,11 +45,11 @@ TurnOutcome writeIfStillCurrent(DatabaseManager &db, const QString &id, const QS
         }
         const QSet<QString> stored = tagSet(current);
         if (stored != computedFrom)
-            return TurnOutcome::TagsMoved;
+            return RetagStep::TagsMoved;
         if (tagSet(newTags) == stored)
-            return TurnOutcome::Unchanged;
+            return RetagStep::Unchanged;
         turn.transaction([&](const DatabaseTurn &inside) { inside.setTags(id, newTags); });
-        return TurnOutcome::Written;
+        return RetagStep::Written;
     });
 }
 
@@ -66,18 +65,14 @@ RetagStep retagOne(const NativeLibraryService &library, const CoreSpotlightIndex
         if (!paper)
             return RetagStep::Gone;
         const QStringList newTags = retagTags(*paper);
-        switch (writeIfStillCurrent(library.db(), id, tagSet(paper->tags), newTags)) {
-        case TurnOutcome::Gone:
-            return RetagStep::Gone;
-        case TurnOutcome::Unchanged:
-            return RetagStep::Unchanged;
-        case TurnOutcome::TagsMoved:
+        const RetagStep step = writeIfStillCurrent(library.db(), id, tagSet(paper->tags), newTags);
+        if (step == RetagStep::TagsMoved)
             continue;
-        case TurnOutcome::Written:
+        if (step == RetagStep::Written) {
             if (const std::optional<Paper> stored = library.fetchPaper(id))
                 spotlight.indexPaper(*stored);
-            return RetagStep::Written;
         }
+        return step;
     }
 }
 

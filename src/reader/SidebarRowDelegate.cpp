@@ -1,8 +1,9 @@
 #include "reader/SidebarRowDelegate.h"
 
+#include "reader/ClampedLines.h"
+
 #include <QApplication>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -14,28 +15,12 @@ constexpr int VERTICAL_INSET = 4;
 constexpr int HORIZONTAL_INSET = 8;
 constexpr int SPACING = 4;
 
-// The lines the text takes in `width`, at most `maxLines`, the last one elided when text is left over.
+// The row's text as one paragraph, in at most `maxLines` lines; an empty text still takes one.
 QStringList wrappedLines(const QString &text, const QFont &font, int width, int maxLines)
 {
-    QStringList lines;
-    const QFontMetrics metrics(font);
-    QString flat = text;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(flat, font);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() + 1 == maxLines) {
-            const QString rest = flat.mid(line.textStart());
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
+    QString paragraph = text;
+    paragraph.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QStringList lines = clampedLines(paragraph, font, width, maxLines);
     if (lines.isEmpty())
         lines.append(QString());
     return lines;

@@ -4,6 +4,7 @@
 #include "library/LibraryViewModel.h"
 #include "library/OffThread.h"
 #include "library/ParsedQuery.h"
+#include "reader/ReaderIcons.h"
 #include "ui/AccentColor.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CoverCache.h"
@@ -20,7 +21,6 @@
 #include "ui/SearchBar.h"
 #include "ui/SidebarView.h"
 #include "ui/TagAllMenuButton.h"
-#include "ui/ThemeIcon.h"
 #include "ui/ViewStyle.h"
 
 #include <QCoroFuture>
@@ -95,10 +95,8 @@ QWidget *contentUnavailable(const QIcon &icon, const QString &title, const QStri
 // The first of the theme's icons that exists, or `fallback`.
 QIcon firstThemeIcon(const QStringList &names, const QIcon &fallback)
 {
-    for (const QString &name : names)
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    return fallback;
+    const QIcon icon = themeIcon(names);
+    return icon.isNull() ? fallback : icon;
 }
 
 // A small line icon drawn in `color`, for themes without the named one.
@@ -277,7 +275,7 @@ QWidget *ContentView::makeInspector()
     m_inspector->setMinimumWidth(INSPECTOR_MIN_WIDTH);
     m_inspector->setMaximumWidth(INSPECTOR_MAX_WIDTH);
     m_inspectorPlaceholder =
-        contentUnavailable(themeIcon(QStringLiteral("x-office-document"), QStyle::SP_FileIcon), tr("Select a Paper"),
+        contentUnavailable(viewstyle::symbol(QStringLiteral("x-office-document"), QStyle::SP_FileIcon), tr("Select a Paper"),
                            tr("Choose a paper from the library to see details."), m_inspector);
     m_inspector->addWidget(m_inspectorPlaceholder);
     return m_inspector;

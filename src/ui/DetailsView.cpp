@@ -4,19 +4,17 @@
 #include "model/TextRules.h"
 #include "ui/BookmarksTab.h"
 #include "ui/FlowLayout.h"
+#include "ui/GrowingTextField.h"
 #include "ui/LayoutClearing.h"
 #include "ui/TagChip.h"
 #include "ui/ViewStyle.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,47 +22,6 @@
 namespace quarrylume {
 
 namespace {
-
-// A text field that wraps its text and grows to show all of it. Return
-// inserts no line break: a field, not an editor.
-class GrowingTextField final : public QTextEdit {
-public:
-    explicit GrowingTextField(QWidget *parent) : QTextEdit(parent)
-    {
-        setAcceptRichText(false);
-        setTabChangesFocus(true);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        document()->setDocumentMargin(3);
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this] { updateGeometry(); });
-    }
-
-    QSize sizeHint() const override
-    {
-        const int frame = 2 * frameWidth();
-        const int oneLine = fontMetrics().lineSpacing() + 2 * int(document()->documentMargin());
-        const int height = std::max(oneLine, int(document()->size().height()));
-        return QSize(QTextEdit::sizeHint().width(), height + frame);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->ignore();
-            return;
-        }
-        QTextEdit::keyPressEvent(event);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTextEdit::resizeEvent(event);
-        updateGeometry(); // the wrapped height follows the width
-    }
-};
 
 QFrame *divider(QWidget *parent)
 {
@@ -273,7 +230,7 @@ std::optional<qint64> DetailsView::parseYear(QStringView text)
 
 void DetailsView::startEditing()
 {
-    m_editTitle->setPlainText(m_paper.title);
+    m_editTitle->setExactText(m_paper.title);
     m_editAuthors->setText(m_paper.authors);
     m_editAuthors->setCursorPosition(0); // long author lists show their start
     m_editYear->setText(m_paper.year ? QString::number(*m_paper.year) : QString());
@@ -281,7 +238,7 @@ void DetailsView::startEditing()
 
 void DetailsView::saveEdits()
 {
-    const QString title = text::trimmedSpacesAndTabs(m_editTitle->toPlainText());
+    const QString title = text::trimmedSpacesAndTabs(m_editTitle->exactText());
     const QString authors = text::trimmedSpacesAndTabs(m_editAuthors->text());
     const std::optional<qint64> year = parseYear(text::trimmedSpacesAndTabs(m_editYear->text()));
 

@@ -13,12 +13,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTextEdit;
 
 namespace quarrylume {
 
 class BookmarksTab;
 class FlowLayout;
+class GrowingTextField;
 class LibraryViewModel;
 
 // The scrolling details under the header: page count and the metadata form,
@@ -60,7 +60,7 @@ private:
     QLabel *m_pageCount = nullptr;
     QWidget *m_infoRow = nullptr;
     QWidget *m_editForm = nullptr;
-    QTextEdit *m_editTitle = nullptr;
+    GrowingTextField *m_editTitle = nullptr;
     QLineEdit *m_editAuthors = nullptr;
     QLineEdit *m_editYear = nullptr;
     QWidget *m_chips = nullptr;

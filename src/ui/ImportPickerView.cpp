@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace quarrylume {
 
@@ -58,11 +61,17 @@ public:
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & QStyle::State_MouseOver)
             painter->fillRect(option.rect, option.palette.color(QPalette::AlternateBase));
+        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = option.palette.color(QPalette::Base);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+        }
 
         QRect rest = option.rect.adjusted(8, VERTICAL_PADDING, -8, -VERTICAL_PADDING);
         QStyleOptionButton box;
         box.state = QStyle::State_Enabled | (chosen ? QStyle::State_On : QStyle::State_Off);
-        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
         const QSize boxSize(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
         box.rect = QRect(QPoint(rest.left(), rest.center().y() - boxSize.height() / 2), boxSize);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
@@ -105,10 +114,41 @@ public:
     }
 };
 
+// The checklist: a click on a row, or Space on the current row, toggles it.
+class ImportRowList final : public QListWidget {
+public:
+    ImportRowList(std::function<void(const QUrl &)> toggle, QWidget *parent)
+        : QListWidget(parent), m_toggle(std::move(toggle))
+    {
+        connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { toggleItem(item); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+            toggleItem(currentItem());
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+
+private:
+    void toggleItem(QListWidgetItem *item)
+    {
+        if (item)
+            m_toggle(item->data(URL_ROLE).toUrl());
+    }
+
+    std::function<void(const QUrl &)> m_toggle;
+};
+
 } // namespace
 
 ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
-    : QDialog(window), m_vm(&vm), m_selectAll(new QCheckBox(this)), m_rows(new QListWidget(this)),
+    : QDialog(window), m_vm(&vm), m_selectAll(new QCheckBox(this)),
+      m_rows(new ImportRowList([this](const QUrl &url) { toggleRow(url); }, this)),
       m_count(new QLabel(this)), m_cancel(new QPushButton(tr("Cancel"), this)),
       m_import(new QPushButton(tr("Import Selected"), this))
 {
@@ -139,7 +179,6 @@ ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
     m_rows->setFrameShape(QFrame::NoFrame);
     m_rows->setUniformItemSizes(true);
     m_rows->setMouseTracking(true);
-    m_rows->setFocusPolicy(Qt::NoFocus);
     auto *list = new QVBoxLayout;
     list->setContentsMargins(12, 8, 12, 0);
     list->setSpacing(8);
@@ -169,8 +208,6 @@ ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
     layout->addLayout(bottom);
 
     connect(m_selectAll, &QCheckBox::clicked, this, &ImportPickerView::setAllSelected);
-    connect(m_rows, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { toggleRow(item->data(URL_ROLE).toUrl()); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_import, &QPushButton::clicked, this, &ImportPickerView::confirmImport);
     connect(this, &QDialog::finished, this, [this] {
@@ -187,22 +224,13 @@ void ImportPickerView::presentOrDismiss()
 {
     if (!m_vm)
         return;
-    if (m_vm->showImportPicker() && !isVisible())
+    if (m_vm->showImportPicker() && !isVisible()) {
+        // Every discovered file starts out chosen, whatever was chosen last time.
+        setAllSelected(true);
         open();
-    else if (!m_vm->showImportPicker() && isVisible())
+    } else if (!m_vm->showImportPicker() && isVisible()) {
         reject();
-}
-
-void ImportPickerView::showEvent(QShowEvent *event)
-{
-    // Every discovered file starts out chosen, whatever was chosen last time.
-    m_selected.clear();
-    if (m_vm) {
-        for (const QUrl &url : m_vm->discoveredPDFs())
-            m_selected.insert(url);
     }
-    updateSelectionState();
-    QDialog::showEvent(event);
 }
 
 void ImportPickerView::rebuildRows()

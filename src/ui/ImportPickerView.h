@@ -40,9 +40,6 @@ public:
     // The folder of the file, its start elided to fit `width`.
     static QString elidedFolder(const QUrl &url, const QFontMetrics &metrics, int width);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void presentOrDismiss();
     void rebuildRows();

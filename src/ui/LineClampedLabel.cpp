@@ -1,9 +1,10 @@
 #include "ui/LineClampedLabel.h"
 
+#include "reader/ClampedLines.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -34,37 +35,7 @@ void LineClampedLabel::setAlignment(Qt::Alignment alignment)
 
 QStringList LineClampedLabel::linesFor(int width) const
 {
-    QStringList lines;
-    if (m_text.isEmpty() || width <= 0)
-        return lines;
-    // Line breaks of the text stay breaks; QTextLayout knows only the separator.
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFontMetrics metrics(font());
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        QString shown = text.mid(line.textStart(), line.textLength());
-        if (lines.size() == m_maximumLines - 1 && line.textStart() + line.textLength() < text.size()) {
-            // The last line allowed takes the rest of the text, elided.
-            QString rest = text.mid(line.textStart());
-            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            lines.append(metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width));
-            break;
-        }
-        if (shown.endsWith(QChar::LineSeparator))
-            shown.chop(1);
-        lines.append(shown);
-    }
-    layout.endLayout();
-    return lines;
+    return clampedLines(m_text, font(), width, m_maximumLines);
 }
 
 int LineClampedLabel::heightForWidth(int width) const

@@ -183,18 +183,24 @@ void SidebarView::setRenameNames(const QString &oldName, const QString &newName)
         m_renameTagAlert->setText(newName);
 }
 
+QString SidebarView::renameMessage(const QString &tag)
+{
+    return tr("Enter a new name for \"%1\". This will update all associated papers.").arg(tag);
+}
+
 void SidebarView::showRenameTagAlert(const QString &tag)
 {
     setRenameNames(tag, tag);
-    if (m_renameTagAlert)
+    if (m_renameTagAlert) {
+        m_renameTagAlert->setMessage(renameMessage(tag)); // the alert names the tag it renames
         return;
-    m_renameTagAlert = new TextFieldAlert(
-        this,
-        {.title = tr("Rename Tag"),
-         .message = tr("Enter a new name for \"%1\". This will update all associated papers.").arg(tag),
-         .prompt = tr("New Tag Name"),
-         .acceptButton = tr("Rename")},
-        m_renameNewName);
+    }
+    m_renameTagAlert = new TextFieldAlert(this,
+                                          {.title = tr("Rename Tag"),
+                                           .message = renameMessage(tag),
+                                           .prompt = tr("New Tag Name"),
+                                           .acceptButton = tr("Rename")},
+                                          m_renameNewName);
     connect(m_renameTagAlert, &QDialog::finished, this, [this] { m_renameTagAlert = nullptr; });
     connect(m_renameTagAlert, &TextFieldAlert::textEdited, this,
             [this](const QString &text) { m_renameNewName = text; });
@@ -214,16 +220,22 @@ QCoro::Task<> SidebarView::renameTag()
 
 // Delete Tag
 
+QString SidebarView::deleteMessage(const QString &tag)
+{
+    return tr("Are you sure you want to delete the tag \"%1\"? This will remove it from all papers but won't "
+              "delete the papers themselves.")
+        .arg(tag);
+}
+
 void SidebarView::showDeleteTagAlert(const QString &tag)
 {
     m_deleteTagName = tag;
-    if (m_deleteTagAlert)
+    if (m_deleteTagAlert) {
+        m_deleteTagAlert->setInformativeText(deleteMessage(tag)); // the alert names the tag it deletes
         return;
+    }
     m_deleteTagAlert = openAlert(
-        this, tr("Delete Tag"),
-        tr("Are you sure you want to delete the tag \"%1\"? This will remove it from all papers but won't delete "
-           "the papers themselves.")
-            .arg(tag),
+        this, tr("Delete Tag"), deleteMessage(tag),
         {{tr("Delete"), QMessageBox::DestructiveRole, [this, self = QPointer(this)] {
               if (self)
                   deleteTag();

@@ -73,6 +73,9 @@ private:
     void rowSelected();
     void contextMenuRequested(const QPoint &pos);
 
+    static QString renameMessage(const QString &tag);
+    static QString deleteMessage(const QString &tag);
+
     void setNewTagName(const QString &name);
     void setRenameNames(const QString &oldName, const QString &newName);
 

@@ -22,6 +22,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 
 TextFieldAlert::TextFieldAlert(QWidget *parent, const Texts &texts, const QString &initialText)
     : QDialog(parent ? parent->window() : nullptr)
+    , m_message(plainLabel(texts.message, this))
     , m_field(new QLineEdit(initialText, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -47,10 +48,15 @@ TextFieldAlert::TextFieldAlert(QWidget *parent, const Texts &texts, const QStrin
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
-    layout->addWidget(plainLabel(texts.message, this));
+    layout->addWidget(m_message);
     layout->addWidget(m_field);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TextFieldAlert::setMessage(const QString &message)
+{
+    m_message->setText(message);
 }
 
 QString TextFieldAlert::text() const

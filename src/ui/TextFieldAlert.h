@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -24,6 +25,9 @@ public:
 
     TextFieldAlert(QWidget *parent, const Texts &texts, const QString &initialText);
 
+    // The message under the title, e.g. when it names what the field changes.
+    void setMessage(const QString &message);
+
     QString text() const;
     // Shows `text` in the field unless it already holds it.
     void setText(const QString &text);
@@ -40,6 +44,7 @@ Q_SIGNALS:
     void textEdited(const QString &text);
 
 private:
+    QLabel *m_message;
     QLineEdit *m_field;
     QPushButton *m_accept;
     QPushButton *m_cancel;

@@ -115,7 +115,8 @@ TEST(PDFIndexerIdentity, HashesAndIds)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(big);
     file.close();
-    EXPECT_EQ(PDFIndexer::contentHash(empty).value().size(), 64);
+    EXPECT_EQ(PDFIndexer::contentHash(empty),
+              QStringLiteral("7d8aedf62548b6943c912ca5192d7a2c13322cd689d7a47d4b3944b4bb2e30c6"));
     EXPECT_NE(PDFIndexer::contentHash(empty), PDFIndexer::contentHash(folder.scratch() + QStringLiteral("/missing")));
     EXPECT_FALSE(PDFIndexer::contentHash(folder.scratch() + QStringLiteral("/missing")));
 }

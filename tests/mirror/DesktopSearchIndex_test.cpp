@@ -161,15 +161,11 @@ TEST(DesktopSearchIndexTest, QueuedWritesFinishBeforeDestruction)
 TEST(DesktopSearchIndexTest, AnUnusableFolderFailsEveryWriteWithALine)
 {
     const TempDataFolder folder;
-    QDir().mkpath(folder.scratch());
-    const QString blocker = folder.scratch() + QStringLiteral("/not-a-folder");
-    QFile file(blocker);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(folder.blockWithAFile());
 
     ::testing::internal::CaptureStdout();
     {
-        DesktopSearchIndex index(blocker); // a file stands where the folder should be
+        DesktopSearchIndex index(folder.path());
         const CoreSpotlightIndexer indexer(index);
         Paper paper;
         paper.id = QStringLiteral("p1");

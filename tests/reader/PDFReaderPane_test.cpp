@@ -89,8 +89,14 @@ TEST_F(ReaderPaneTest, SidebarLayoutAndPlaceholders)
     ASSERT_TRUE(QTest::qWaitFor([&] { return placeholderTitle(pane, PDFReaderPane::BookmarksTab) == "No Bookmarks"; }, 5000));
     EXPECT_EQ(pane.visiblePlaceholder(PDFReaderPane::BookmarksTab)->description(),
               QStringLiteral("Select text and use the bookmark button to save passages."));
-    pane.setSidebarTab(7); // any other value shows the bookmarks
-    EXPECT_EQ(pane.sidebarTab(), 7);
+    // Any other value shows the bookmarks.
+    pane.setSidebarTab(PDFReaderPane::SearchTab);
+    pane.setSidebarTab(7);
+    const ReaderPlaceholder *bookmarks = pane.visiblePlaceholder(PDFReaderPane::BookmarksTab);
+    const ReaderPlaceholder *search = pane.visiblePlaceholder(PDFReaderPane::SearchTab);
+    ASSERT_TRUE(bookmarks && search);
+    EXPECT_TRUE(bookmarks->isVisible());
+    EXPECT_FALSE(search->isVisible());
 }
 
 TEST_F(ReaderPaneTest, OutlineRowsExpandOnlyWithChildrenAndGoToTheirDestination)

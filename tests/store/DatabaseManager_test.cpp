@@ -127,10 +127,7 @@ TEST(DatabaseManagerTest, OlderVersionsMigrate)
 TEST(DatabaseManagerTest, UnopenableFileFailsEveryOperationWithCodeMinusOne)
 {
     TempDataFolder folder;
-    QDir().mkpath(folder.scratch());
-    QFile blocker(folder.path()); // a file where the folder should be
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    ASSERT_TRUE(folder.blockWithAFile());
 
     ::testing::internal::CaptureStdout();
     DatabaseManager db(folder.path());

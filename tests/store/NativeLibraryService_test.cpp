@@ -466,7 +466,7 @@ TEST_F(NativeLibraryServiceTest, DeletingRemovesThePaperAndEverythingThatHangsOn
     EXPECT_EQ(index.deletedIdentifiers(), QStringList{QStringLiteral("a")});
 }
 
-TEST_F(NativeLibraryServiceTest, DeletingAMissingPaperStillRunsBothDeletesAndRemovesTheItem)
+TEST_F(NativeLibraryServiceTest, DeletingAMissingPaperRunsOnlyThePaperDeleteAndRemovesTheItem)
 {
     forgetStatements();
     library.deletePaper(QStringLiteral("missing"));
@@ -511,13 +511,9 @@ TEST_F(NativeLibraryServiceTest, BookmarksByPageThenCreationTime)
 TEST(NativeLibraryServiceClosedDatabaseTest, DatabaseErrorsArePassedOnUnchanged)
 {
     const TempDataFolder folder;
-    QDir().mkpath(folder.scratch());
-    const QString blocker = folder.scratch() + QStringLiteral("/file");
-    QFile file(blocker);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(folder.blockWithAFile());
     ::testing::internal::CaptureStdout();
-    DatabaseManager db(blocker); // a file stands where the folder should be
+    DatabaseManager db(folder.path());
     ::testing::internal::GetCapturedStdout();
     RecordingSearchIndex index;
     const CoreSpotlightIndexer spotlight(index);

@@ -268,10 +268,7 @@ TEST_F(NativeSearchServiceTest, FailedPaperReadIsPassedOn)
 TEST(NativeSearchServiceFailureTest, FailedStatementsWriteOneLineAndGiveNothing)
 {
     quarrylume::testing::TempDataFolder folder;
-    QDir().mkpath(folder.scratch());
-    QFile blocker(folder.path()); // a file where the folder should be
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    ASSERT_TRUE(folder.blockWithAFile());
     ::testing::internal::CaptureStdout();
     DatabaseManager db(folder.path());
     ::testing::internal::GetCapturedStdout();

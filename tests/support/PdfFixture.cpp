@@ -1,5 +1,7 @@
 #include "support/PdfFixture.h"
 
+#include "support/PdfFileLayout.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
@@ -216,28 +218,16 @@ public:
             encrypt = reserve();
             set(*encrypt, m_security->dictionary());
         }
-        QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-        std::vector<qsizetype> offsets;
-        for (size_t i = 0; i < m_bodies.size(); ++i) {
-            offsets.push_back(out.size());
-            out += QByteArray::number(static_cast<int>(i + 1)) + " 0 obj\n" + m_bodies[i] + "\nendobj\n";
-        }
-        const qsizetype xref = out.size();
-        out += "xref\n0 " + QByteArray::number(static_cast<int>(m_bodies.size() + 1)) + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets)
-            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + QByteArray::number(static_cast<int>(m_bodies.size() + 1)) + " /Root "
-            + ref(catalog);
+        QByteArray trailer = " /Root " + ref(catalog);
         if (info)
-            out += " /Info " + ref(*info);
+            trailer += " /Info " + ref(*info);
         if (encrypt)
-            out += " /Encrypt " + ref(*encrypt);
-        out += " /ID [<" + m_fileId.toHex() + "> <" + m_fileId.toHex() + ">] >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
-        return out;
+            trailer += " /Encrypt " + ref(*encrypt);
+        trailer += " /ID [<" + m_fileId.toHex() + "> <" + m_fileId.toHex() + ">]";
+        return pdfFile(m_bodies, trailer);
     }
 
-    static QByteArray ref(int number) { return QByteArray::number(number) + " 0 R"; }
+    static QByteArray ref(int number) { return pdfReference(number); }
 
 private:
     QByteArray m_fileId;

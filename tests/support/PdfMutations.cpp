@@ -1,5 +1,6 @@
 #include "support/PdfMutations.h"
 
+#include "support/PdfFileLayout.h"
 #include "support/PdfFixture.h"
 #include "support/TestScale.h"
 
@@ -72,25 +73,9 @@ public:
                    + "\nendstream");
     }
 
-    QByteArray finish(int root) const
-    {
-        QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-        std::vector<qsizetype> offsets;
-        for (size_t i = 0; i < m_bodies.size(); ++i) {
-            offsets.push_back(out.size());
-            out += QByteArray::number(static_cast<int>(i + 1)) + " 0 obj\n" + m_bodies[i] + "\nendobj\n";
-        }
-        const qsizetype xref = out.size();
-        const QByteArray size = QByteArray::number(static_cast<int>(m_bodies.size() + 1));
-        out += "xref\n0 " + size + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets)
-            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + size + " /Root " + ref(root) + " >>\nstartxref\n" + QByteArray::number(xref)
-            + "\n%%EOF\n";
-        return out;
-    }
+    QByteArray finish(int root) const { return pdfFile(m_bodies, " /Root " + ref(root)); }
 
-    static QByteArray ref(int number) { return QByteArray::number(number) + " 0 R"; }
+    static QByteArray ref(int number) { return pdfReference(number); }
 
 private:
     std::vector<QByteArray> m_bodies;

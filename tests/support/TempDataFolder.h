@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,6 +15,14 @@ public:
     const QString &path() const { return m_path; }
     // A scratch folder beside it, for input files.
     QString scratch() const { return m_dir.path(); }
+
+    // Puts a file where the data folder should be, so that nothing can be
+    // opened or created in it.
+    bool blockWithAFile() const
+    {
+        QFile blocker(m_path);
+        return QDir().mkpath(scratch()) && blocker.open(QIODevice::WriteOnly);
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -1,11 +1,14 @@
 #include "OpenedUrls.h"
 
+#include "support/PrivateBus.h"
 #include "ui/FileActions.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDBusPendingCallWatcher>
 #include <QObject>
 #include <QStringList>
 #include <QtTest/QTest>
@@ -14,7 +17,7 @@
 
 namespace quarrylume::testing {
 
-// Stands in for the desktop's file manager on the session bus.
+// Stands in for the desktop's file manager.
 class FakeFileManager final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
@@ -41,31 +44,30 @@ protected:
     OpenedUrls opened;
 };
 
-// The file manager's own connection, apart from the one the program calls on.
+// A file manager on a bus of the test's own, on its own connection apart from
+// the one the program calls on: the well-known name is free in every test.
 class FileManagerOnTheBus : public FileActionsTest {
 protected:
     void SetUp() override
     {
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus; run under dbus-run-session";
-        bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-file-manager"));
-        ASSERT_TRUE(bus.isConnected());
-        if (!bus.registerService(FileActions::FILE_MANAGER_SERVICE))
-            GTEST_SKIP() << "a file manager already serves this session bus";
-        ASSERT_TRUE(bus.registerObject(FileActions::FILE_MANAGER_PATH, &fileManager, QDBusConnection::ExportAllSlots));
+        ASSERT_FALSE(bus.address().isEmpty()) << bus.failure().toStdString();
+        QDBusConnection manager = bus.connect(QStringLiteral("fake-file-manager"));
+        ASSERT_TRUE(manager.isConnected()) << manager.lastError().message().toStdString();
+        ASSERT_TRUE(manager.registerService(FileActions::FILE_MANAGER_SERVICE));
+        ASSERT_TRUE(manager.registerObject(FileActions::FILE_MANAGER_PATH, &fileManager, QDBusConnection::ExportAllSlots));
+        program = bus.connect(QStringLiteral("program"));
+        ASSERT_TRUE(program.isConnected());
     }
 
-    void TearDown() override
+    // Every reply the program waits for has come and been handled.
+    static bool repliesHandled()
     {
-        if (!bus.isConnected())
-            return;
-        bus.unregisterObject(FileActions::FILE_MANAGER_PATH);
-        bus.unregisterService(FileActions::FILE_MANAGER_SERVICE);
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
+        return QCoreApplication::instance()->findChildren<QDBusPendingCallWatcher *>().isEmpty();
     }
 
     FakeFileManager fileManager;
-    QDBusConnection bus{QString()};
+    PrivateBus bus;
+    QDBusConnection program{QString()};
 };
 
 TEST_F(FileActionsTest, OpensTheFileWithTheDesktopsApplication)
@@ -82,18 +84,17 @@ TEST_F(FileActionsTest, WithoutABusOpensTheFolder)
 
 TEST_F(FileManagerOnTheBus, AsksTheFileManagerToShowTheFile)
 {
-    FileActions().revealInFileViewer(PAPER);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, 5000));
+    FileActions(program).revealInFileViewer(PAPER);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty() && repliesHandled(); }, 10000));
     EXPECT_EQ(fileManager.shown, QList<QStringList>({{QStringLiteral("file:///papers/deep%20nets%20%232.pdf")}}));
-    QTest::qWait(50); // a reply that failed would open the folder by now
     EXPECT_TRUE(opened.urls().isEmpty());
 }
 
 TEST_F(FileManagerOnTheBus, AFileManagerThatFailsGivesWayToTheFolder)
 {
     fileManager.refuses = true;
-    FileActions().revealInFileViewer(PAPER);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls().isEmpty(); }, 5000));
+    FileActions(program).revealInFileViewer(PAPER);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls().isEmpty(); }, 10000));
     EXPECT_EQ(fileManager.shown.size(), 1);
     EXPECT_EQ(opened.urls(), QList<QUrl>({QUrl::fromLocalFile(QStringLiteral("/papers"))}));
 }

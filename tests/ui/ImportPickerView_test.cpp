@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace quarrylume::testing {
 namespace {
@@ -142,6 +143,45 @@ TEST_F(ImportPickerViewTest, EscapeClosesWithoutImportingAndReopeningChoosesAllA
     EXPECT_TRUE(selectAllOn(*sheet));
     vm->setShowImportPicker(false); // the window dismisses it
     QTRY_VERIFY(!sheet->isVisible());
+}
+
+TEST_F(ImportPickerViewTest, AShowThatIsNoPresentationKeepsTheChoice)
+{
+    const auto vm = makeViewModel();
+    const auto sheet = openSheet(*vm, writePdfs());
+    clickRow(*sheet, 0);
+    clickRow(*sheet, 3);
+    // What a window that comes back from being minimised receives.
+    QShowEvent restored;
+    QApplication::sendEvent(sheet.get(), &restored);
+    QApplication::processEvents();
+    EXPECT_EQ(countText(*sheet), "3 selected");
+    EXPECT_EQ(checkedRows(*sheet), 3);
+    EXPECT_FALSE(sheet->selected().contains(vm->discoveredPDFs().at(0)));
+    EXPECT_FALSE(sheet->selected().contains(vm->discoveredPDFs().at(3)));
+}
+
+TEST_F(ImportPickerViewTest, RowsAreReachedFromTheKeyboardAndSpaceTogglesThem)
+{
+    const auto vm = makeViewModel();
+    const auto sheet = openSheet(*vm, writePdfs());
+    auto *rows = sheet->findChild<QListWidget *>("rows");
+    QApplication::setActiveWindow(sheet.get());
+    auto *selectAll = sheet->findChild<QCheckBox *>("selectAll");
+    selectAll->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(selectAll, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->hasFocus(); }, 2000));
+    ASSERT_EQ(rows->currentRow(), 0);
+
+    QTest::keyClick(rows, Qt::Key_Space);
+    EXPECT_FALSE(sheet->selected().contains(vm->discoveredPDFs().at(0)));
+    QTest::keyClick(rows, Qt::Key_Down);
+    QTest::keyClick(rows, Qt::Key_Space);
+    EXPECT_FALSE(sheet->selected().contains(vm->discoveredPDFs().at(1)));
+    EXPECT_EQ(countText(*sheet), "3 selected");
+    QTest::keyClick(rows, Qt::Key_Space);
+    EXPECT_EQ(countText(*sheet), "4 selected");
+    EXPECT_TRUE(sheet->isVisible()); // Space is no button press
 }
 
 TEST_F(ImportPickerViewTest, ReturnClosesTheSheetAndImportsTheChosenFiles)

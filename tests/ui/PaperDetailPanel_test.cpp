@@ -8,6 +8,7 @@
 #include "ui/TagChip.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,9 +116,29 @@ TEST_F(PaperDetailPanelTest, CoverFromItsFileOrADocumentSymbol)
     ASSERT_TRUE(cover.save(paper.coverPath));
     EXPECT_EQ(PaperHeader::loadCoverImage(paper).size(), QSize(30, 40));
 
-    paper.coverPath = folder.scratch() + QStringLiteral("/missing.jpg");
-    const QPixmap symbol = PaperHeader::loadCoverImage(paper);
-    EXPECT_FALSE(symbol.isNull()); // the style's document symbol on a bare system
+    // A missing or unreadable cover gives the drawn document symbol: ink in
+    // the middle of the cover's frame, none around it.
+    QFile notAnImage(folder.scratch() + QStringLiteral("/broken.jpg"));
+    ASSERT_TRUE(notAnImage.open(QIODevice::WriteOnly));
+    notAnImage.write("not an image");
+    notAnImage.close();
+    for (const QString &path : {folder.scratch() + QStringLiteral("/missing.jpg"), notAnImage.fileName()}) {
+        paper.coverPath = path;
+        const QImage symbol = PaperHeader::loadCoverImage(paper).toImage();
+        ASSERT_EQ(symbol.size(), PaperHeader::COVER_SIZE) << path.toStdString();
+        const QRect middle = symbol.rect().adjusted(12, 20, -12, -20);
+        int inked = 0;
+        int strayInk = 0;
+        for (int y = 0; y < symbol.height(); ++y) {
+            for (int x = 0; x < symbol.width(); ++x) {
+                if (qAlpha(symbol.pixel(x, y)) == 0)
+                    continue;
+                ++(middle.contains(x, y) ? inked : strayInk);
+            }
+        }
+        EXPECT_GT(inked, 200) << path.toStdString(); // a page's outline, not a dot
+        EXPECT_EQ(strayInk, 0) << path.toStdString();
+    }
 }
 
 TEST_F(PaperDetailPanelTest, ChipsForVisibleTagsInStoredOrder)
@@ -190,6 +211,42 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"YearBetweenSpaces", "Deep Nets", "Ada Lovelace", "  1999  ", true, "Deep Nets", "Ada Lovelace",
                  1999}),
     [](const ::testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PaperDetailPanelTest, TheTitleIsComparedAndSavedExactlyAsLeft)
+{
+    // Characters a QTextEdit's plain text would change on the way out.
+    const QString titles[] = {
+        QString::fromUtf16(u"Deep\u00a0Nets"),
+        QString::fromUtf16(u"Deep\u2028Nets"),
+        QString::fromUtf16(u"Deep\u2029Nets"),
+        QStringLiteral("Deep\r\nNets\rand\nmore"),
+    };
+    for (const QString &title : titles) {
+        db.execute(QStringLiteral("UPDATE papers SET title = ? WHERE id = ?"), {title, WITH_YEAR});
+        auto panel = makePanel(WITH_YEAR);
+        openEditor(*panel);
+        log.clear();
+        save(*panel);
+        EXPECT_EQ(log.count(QStringLiteral("UPDATE papers")), 0) << title.toStdString();
+        EXPECT_EQ(stored(WITH_YEAR).title, title);
+
+        // An edit elsewhere in the title keeps the untouched characters.
+        openEditor(*panel);
+        auto *field = part<QTextEdit>(*panel, "titleField");
+        field->setFocus();
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, QStringLiteral(" 2"));
+        field->moveCursor(QTextCursor::Start);
+        QTest::keyClick(field, Qt::Key_Delete);
+        save(*panel);
+        const QString edited = title.mid(1) + " 2";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stored(WITH_YEAR).title == edited; }, 5000))
+            << stored(WITH_YEAR).title.toStdString();
+        // The view model's reload reaches the panel before the next title is stored.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return details(*panel).paper().title == edited; }, 5000));
+        drain();
+    }
+}
 
 TEST_F(PaperDetailPanelTest, NoYearStaysNoYearWithoutAnUpdate)
 {

@@ -197,6 +197,31 @@ TEST_F(SidebarViewTest, RenameMessageKeepsTheNameVerbatim)
     ASSERT_TRUE(clickButton(*alert, "Cancel"));
 }
 
+TEST_F(SidebarViewTest, AnOpenAlertNamesTheTagChosenNext)
+{
+    chooseInContextMenu("Physics", "Rename");
+    chooseInContextMenu("Biology", "Rename");
+    TextFieldAlert *rename = textAlertTitled("Rename Tag");
+    ASSERT_NE(rename, nullptr);
+    EXPECT_TRUE(showsLabel(*rename, "Enter a new name for \"Biology\". This will update all associated papers."));
+    EXPECT_FALSE(showsLabel(*rename, "Enter a new name for \"Physics\". This will update all associated papers."));
+    EXPECT_EQ(rename->text(), "Biology");
+    typeInto(*rename->field(), "Life");
+    ASSERT_TRUE(clickButton(*rename, "Rename"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedTags("gamma") == QStringList({"Life"}); }, 5000));
+    EXPECT_TRUE(storedTags("alpha").contains("Physics"));
+
+    chooseInContextMenu("Physics", "Delete");
+    chooseInContextMenu("Life", "Delete");
+    auto *remove = dialogTitled<QMessageBox>(window, "Delete Tag");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->informativeText(), "Are you sure you want to delete the tag \"Life\"? This will remove it "
+                                         "from all papers but won't delete the papers themselves.");
+    ASSERT_TRUE(clickButton(*remove, "Delete"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedTags("gamma").isEmpty(); }, 5000));
+    EXPECT_TRUE(storedTags("alpha").contains("Physics"));
+}
+
 TEST_F(SidebarViewTest, DeleteAsksAndRemovesTheTagFromAllPapers)
 {
     chooseInContextMenu("Biology", "Delete");
