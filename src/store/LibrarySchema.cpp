@@ -24,11 +24,12 @@ std::optional<QString> failureOf(sqlite3 *db, const char *sql)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-bool tableExists(sqlite3 *db, const char *name)
+// A table or an index of that name.
+bool schemaHas(sqlite3 *db, const char *name)
 {
     sqlite3_stmt *statement = nullptr;
     bool exists = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &statement,
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?", -1, &statement,
                            nullptr)
         == SQLITE_OK) {
         sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
@@ -110,11 +111,11 @@ std::optional<QString> createLibrarySchema(sqlite3 *db)
     static const char *const tables[] = {"papers", "tags", "tag_definitions", "bookmarks", "fts_papers",
                                          CHUNK_RANGES_TABLE};
     const auto complete = [db] {
-        return std::all_of(std::begin(tables), std::end(tables), [db](const char *name) { return tableExists(db, name); });
+        return std::all_of(std::begin(tables), std::end(tables), [db](const char *name) { return schemaHas(db, name); });
     };
-    if (complete())
+    if (complete() && schemaHas(db, "idx_papers_content_hash"))
         return std::nullopt; // nothing to write, so no lock to wait for
-    const bool chunkRangesMissing = !tableExists(db, CHUNK_RANGES_TABLE);
+    const bool chunkRangesMissing = !schemaHas(db, CHUNK_RANGES_TABLE);
 
     // IMMEDIATE takes the write lock first, waiting as the busy timeout allows,
     // instead of failing halfway when a read has to become a write.

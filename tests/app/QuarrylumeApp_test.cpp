@@ -317,10 +317,19 @@ public:
     QProcess process;
 };
 
-bool ownsName(QDBusConnection &client, const QString &name)
-{
-    return client.interface()->isServiceRegistered(name).value();
-}
+// A connection of this process to a private bus, closed when it goes.
+struct BusClient {
+    explicit BusClient(const PrivateSessionBus &bus)
+        : name(QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::Id128)),
+          connection(QDBusConnection::connectToBus(bus.address(), name))
+    {
+    }
+    ~BusClient() { QDBusConnection::disconnectFromBus(name); }
+    bool owns(const QString &busName) { return connection.interface()->isServiceRegistered(busName).value(); }
+
+    const QString name;
+    QDBusConnection connection;
+};
 
 } // namespace
 
@@ -328,10 +337,8 @@ TEST_F(QuarrylumeAppTest, ALaunchWhileRunningBringsTheLibraryForwardAndEnds)
 {
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
-    const QString connectionName = QStringLiteral("primary-") + QUuid::createUuid().toString(QUuid::Id128);
-    QDBusConnection primary = QDBusConnection::connectToBus(bus.address(), connectionName);
-    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
-    SingleInstance instance(primary, QLatin1String(APPLICATION_ID));
+    BusClient primary(bus);
+    SingleInstance instance(primary.connection, QLatin1String(APPLICATION_ID));
     ASSERT_EQ(instance.role(), SingleInstance::Role::Primary);
     instance.setReopen([this] { app->reopen(); });
 
@@ -359,20 +366,18 @@ TEST_F(QuarrylumeAppTest, TwoLaunchesOnOneBusLeaveOneRunning)
 {
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
-    const QString connectionName = QStringLiteral("observer-") + QUuid::createUuid().toString(QUuid::Id128);
-    QDBusConnection observer = QDBusConnection::connectToBus(bus.address(), connectionName);
-    const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
+    BusClient observer(bus);
     const QString home = folder.scratch() + QStringLiteral("/home"); // one data folder for both
 
     Launch first(bus.address(), home);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ownsName(observer, QLatin1String(APPLICATION_ID)); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.owns(QLatin1String(APPLICATION_ID)); },
                                 Launch::LAUNCH_BOUND_MS))
         << first.output().toStdString();
     Launch second(bus.address(), home);
     ASSERT_TRUE(second.ended());
     EXPECT_EQ(second.process.exitCode(), 0) << second.output().toStdString();
     EXPECT_EQ(first.process.state(), QProcess::Running);
-    EXPECT_TRUE(ownsName(observer, QLatin1String(APPLICATION_ID)));
+    EXPECT_TRUE(observer.owns(QLatin1String(APPLICATION_ID)));
 }
 
 TEST(SingleInstanceTest, WithoutASessionBusItRunsAlone)
