@@ -71,7 +71,7 @@ int main(int argc, char **argv)
         useDataHome(dataHome);
 
     QCoreApplication app(argc, argv);
-    quarrylume::identifyApplication();
+    identifyApplication();
 
     nlohmann::ordered_json result;
     int status = 0;

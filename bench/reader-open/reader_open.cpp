@@ -141,7 +141,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    quarrylume::identifyApplication();
+    identifyApplication();
     const QString path = QString::fromLocal8Bit(argv[1]);
     int repeat = 3;
     if (argc >= 4 && QByteArray(argv[2]) == "--repeat")

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
-    quarrylume::identifyApplication();
+    identifyApplication();
     QApplication::setApplicationVersion(QStringLiteral(QUARRYLUME_VERSION));
     QApplication::setDesktopFileName(QLatin1String(APPLICATION_ID));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))

@@ -33,7 +33,7 @@ constexpr int IMPORT_WIDTH = 6;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    quarrylume::identifyApplication();
+    identifyApplication();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3) {
         std::fprintf(stderr, "usage: import_child <data folder> <input folder>\n");
