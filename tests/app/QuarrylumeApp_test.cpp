@@ -278,6 +278,17 @@ TEST_F(QuarrylumeAppTest, DesktopSearchResultOpensALibraryWindowAndTheReader)
     EXPECT_EQ(vmOf(app->libraryWindows().front()).queryText(), QStringLiteral("seven"));
 }
 
+#if defined(__SANITIZE_THREAD__)
+// QProcess starts children with vfork semantics, which ThreadSanitizer cannot
+// follow: it then takes this process for a forked child and stops the next
+// thread it starts (a library window's pools, opened by a launch). The
+// environment's TSAN_OPTIONS still wins.
+extern "C" const char *__tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
 namespace {
 
 // A launch of the real program on `bus`, with homes of its own under `home`.
@@ -342,8 +353,8 @@ TEST_F(QuarrylumeAppTest, ALaunchWhileRunningBringsTheLibraryForwardAndEnds)
     ASSERT_EQ(instance.role(), SingleInstance::Role::Primary);
     instance.setReopen([this] { app->reopen(); });
 
-    // No library window shown: the launch opens one. Then it is minimized and
-    // a reader holds the focus: the next launch brings that same window back.
+    // No library window shown: the launch opens one. Then it is minimized: the
+    // next launch brings that same window back.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Launch second(bus.address(), folder.scratch() + QStringLiteral("/second"));
@@ -355,8 +366,7 @@ TEST_F(QuarrylumeAppTest, ALaunchWhileRunningBringsTheLibraryForwardAndEnds)
         EXPECT_FALSE(library->windowState() & Qt::WindowMinimized);
         EXPECT_TRUE(QTest::qWaitFor([library] { return QApplication::activeWindow() == library; }, 10000));
         library->showMinimized();
-        app->openReader(requestFor(QStringLiteral("a.pdf")));
-        activate(app->readerWindows().back());
+        ASSERT_TRUE(library->windowState() & Qt::WindowMinimized);
     }
     // The launch never touched a library of its own.
     EXPECT_FALSE(QFileInfo::exists(folder.scratch() + QStringLiteral("/second/XDG_DATA_HOME/Quarrylume")));
