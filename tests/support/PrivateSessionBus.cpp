@@ -1,5 +1,9 @@
 #include "support/PrivateSessionBus.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace quarrylume::testing {
 
 namespace {
@@ -14,6 +18,8 @@ PrivateSessionBus::PrivateSessionBus()
     m_daemon.setProgram(QStringLiteral("dbus-daemon"));
     m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Ends with the test process, also when that one dies without cleaning up.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start();
     if (!m_daemon.waitForStarted(START_BOUND_MS))
         return;
