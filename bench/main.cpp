@@ -6,6 +6,7 @@
 #include "Modes.h"
 #include "ResultChannel.h"
 
+#include "model/ApplicationSettings.h"
 #include "model/Error.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
         useDataHome(dataHome);
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quarrylume"));
+    identifyApplication();
 
     nlohmann::ordered_json result;
     int status = 0;

@@ -27,7 +27,8 @@ public:
         if (sqlite3_open(":memory:", &db) != SQLITE_OK)
             fuzzing::fail("cannot open an in-memory database");
         m_db.reset(db);
-        createLibrarySchema(db);
+        if (createLibrarySchema(db))
+            fuzzing::fail("cannot create the schema");
         const char *rows = "INSERT INTO fts_papers (paper_id, page_num, content) VALUES "
                            "('p1', 1, 'attention is all you need: self-attention in transformer models'),"
                            "('p1', 2, 'graph neural networks and NEAR neighbours, AND or NOT'),"

@@ -5,6 +5,7 @@
 // reader window does). Prints one JSON object; each figure is the median of
 // the runs, in milliseconds. The widgets are shown offscreen.
 
+#include "model/ApplicationSettings.h"
 #include "model/Error.h"
 #include "pdf/Document.h"
 #include "reader/DocumentLayout.h"
@@ -140,7 +141,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quarrylume"));
+    identifyApplication();
     const QString path = QString::fromLocal8Bit(argv[1]);
     int repeat = 3;
     if (argc >= 4 && QByteArray(argv[2]) == "--repeat")

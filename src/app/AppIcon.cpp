@@ -1,5 +1,7 @@
 #include "app/AppIcon.h"
 
+#include "app/ApplicationId.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,17 +9,10 @@
 
 namespace quarrylume {
 
-namespace {
-
-// A page with text lines and a lens on a rounded tile, drawn for `side` pixels.
-QPixmap drawnIcon(int side)
+void paintApplicationIcon(QPainter &p)
 {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(side / 256.0, side / 256.0);
-
     QLinearGradient tile(0, 0, 0, 256);
     tile.setColorAt(0, QColor(0x3d, 0x7f, 0xe6));
     tile.setColorAt(1, QColor(0x23, 0x4c, 0xa8));
@@ -45,6 +40,18 @@ QPixmap drawnIcon(int side)
     p.setPen(QPen(QColor(0xff, 0xb3, 0x3b), 14, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(QPointF(160, 164), 28, 28);
     p.drawLine(QPointF(180, 184), QPointF(206, 210));
+    p.restore();
+}
+
+namespace {
+
+QPixmap drawnIcon(int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.scale(side / 256.0, side / 256.0);
+    paintApplicationIcon(p);
     return pixmap;
 }
 
@@ -55,7 +62,7 @@ QIcon applicationIcon()
     QIcon drawn;
     for (const int side : {16, 24, 32, 48, 64, 128, 256, 512})
         drawn.addPixmap(drawnIcon(side));
-    return QIcon::fromTheme(QStringLiteral("quarrylume"), drawn);
+    return QIcon::fromTheme(QLatin1String(APPLICATION_ID), drawn);
 }
 
 } // namespace quarrylume

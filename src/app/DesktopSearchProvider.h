@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ApplicationId.h"
 #include "app/DesktopSearchQuery.h"
 
 #include <QDBusAbstractAdaptor>
@@ -23,7 +24,7 @@ class DesktopSearchProvider final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.gnome.Shell.SearchProvider2")
 public:
-    static constexpr auto SERVICE_NAME = "org.quarrylume.Quarrylume";
+    static constexpr auto SERVICE_NAME = APPLICATION_ID;
     static constexpr auto OBJECT_PATH = "/org/quarrylume/Quarrylume/SearchProvider";
 
     struct Actions {

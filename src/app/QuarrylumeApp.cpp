@@ -17,6 +17,7 @@ namespace {
 
 void bringForward(QWidget *window)
 {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
@@ -236,9 +237,14 @@ void QuarrylumeApp::showAboutPanel()
     bringForward(m_aboutDialog);
 }
 
+void QuarrylumeApp::reopen()
+{
+    bringForward(libraryToShow());
+}
+
 // Desktop search
 
-QMainWindow *QuarrylumeApp::libraryForDesktopSearch()
+QMainWindow *QuarrylumeApp::libraryToShow()
 {
     QMainWindow *focused = focusedWindow();
     if (focused && isLibrary(focused))
@@ -255,7 +261,7 @@ QMainWindow *QuarrylumeApp::libraryForDesktopSearch()
 
 void QuarrylumeApp::continueSearchResult(const QString &paperId)
 {
-    QMainWindow *window = libraryForDesktopSearch();
+    QMainWindow *window = libraryToShow();
     bringForward(window);
     contentViewOf(window)->continueSpotlightActivity(
         {{QLatin1String(ContentView::SEARCHABLE_ITEM_IDENTIFIER), paperId}});
@@ -263,7 +269,7 @@ void QuarrylumeApp::continueSearchResult(const QString &paperId)
 
 void QuarrylumeApp::launchSearch(const QString &text)
 {
-    QMainWindow *window = libraryForDesktopSearch();
+    QMainWindow *window = libraryToShow();
     bringForward(window);
     contentViewOf(window)->viewModel().setQueryText(text);
 }

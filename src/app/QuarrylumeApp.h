@@ -72,6 +72,9 @@ public:
     // Re-reads the focus (it is also followed as it changes).
     void updateFocus();
 
+    // Launched again: the library window forward, or a new one when none is open.
+    void reopen();
+
     // A desktop-search result was chosen: a library window (the focused one,
     // the last one used, or a new one) opens the paper.
     void continueSearchResult(const QString &paperId);
@@ -84,7 +87,8 @@ protected:
 private:
     void installMenus(QMainWindow *window);
     QMainWindow *makeReaderWindow(const PDFOpenRequest &request);
-    QMainWindow *libraryForDesktopSearch();
+    // The focused library window, the last one used, or a new one.
+    QMainWindow *libraryToShow();
 
     Setup m_setup;
     LibraryCommands *m_commands;

@@ -19,9 +19,48 @@ namespace {
 
 constexpr long HTTP_OK = 200;
 
+// A feed is one small JSON object; anything near this size is not one.
+constexpr qsizetype MAX_FEED_BYTES = 64 * 1024;
+
+QString tr(const char *text)
+{
+    return UpdateController::tr(text);
+}
+
 UpdateCheckAnswer failed(const QString &reason)
 {
-    return {UpdateCheckAnswer::Kind::Failed, UpdateController::tr("Update Check Failed"), reason, std::nullopt};
+    return {UpdateCheckAnswer::Kind::Failed, tr("Update Check Failed"), reason, std::nullopt};
+}
+
+QString fetchFailure(const Error &error)
+{
+    if (error.code() == BODY_TOO_LARGE)
+        return tr("The update feed is larger than %1 KiB, far more than an update feed holds, so it was not read.")
+            .arg(QString::number(MAX_FEED_BYTES / 1024));
+    return tr("The update feed could not be fetched: %1").arg(error.description());
+}
+
+// What the fetched feed tells a build of `currentVersion`. Any thread.
+UpdateCheckAnswer answerFor(const HttpAnswer &fetched, const QString &currentVersion)
+{
+    if (fetched.status != HTTP_OK)
+        return failed(tr("The update feed could not be fetched (HTTP status %1).").arg(QString::number(fetched.status)));
+    UpdateFeed feed;
+    try {
+        feed = UpdateFeed::parse(fetched.body);
+    } catch (const Error &error) {
+        return failed(error.description());
+    }
+    const std::optional<int> order = compareVersions(feed.version, currentVersion);
+    if (!order)
+        return failed(tr("This build's version (%1) cannot be compared.").arg(currentVersion));
+    if (*order > 0)
+        return {UpdateCheckAnswer::Kind::UpdateAvailable, tr("A New Version Is Available"),
+                tr("Quarrylume %1 is available; you have %2.\nGet it from %3")
+                    .arg(feed.version, currentVersion, feed.downloadUrl.toDisplayString()),
+                feed.downloadUrl};
+    return {UpdateCheckAnswer::Kind::UpToDate, tr("Quarrylume Is Up to Date"),
+            tr("Quarrylume %1 is the newest version available.").arg(currentVersion), std::nullopt};
 }
 
 } // namespace
@@ -80,39 +119,24 @@ QCoro::Task<UpdateCheckAnswer> UpdateController::check()
         co_return failed(tr("The update feed address must be a secure (https) address."));
 
     const QPointer<UpdateController> self(this);
-    const std::string protocols = m_options.allowedSchemes.join(QLatin1Char(',')).toStdString();
-    const auto fetched = runOffThread(m_network, [encoded = url.toEncoded(), protocols, timeout = m_options.timeout] {
-        return httpGet(encoded, timeout, QString::fromLatin1(UpdateFeed::ERROR_DOMAIN), {}, protocols.c_str());
+    // Fetched, read and compared on the network thread: a slow or odd feed
+    // never holds the GUI thread.
+    const auto checking = runOffThread(m_network, [encoded = url.toEncoded(), options = m_options] {
+        const std::string protocols = options.allowedSchemes.join(QLatin1Char(',')).toStdString();
+        const HttpRequest request{.url = encoded,
+                                  .timeout = options.timeout,
+                                  .errorDomain = QString::fromLatin1(UpdateFeed::ERROR_DOMAIN),
+                                  .protocols = protocols.c_str(),
+                                  .redirectProtocols = protocols.c_str(),
+                                  .maxBodyBytes = MAX_FEED_BYTES};
+        return answerFor(httpGet(request), options.currentVersion);
     });
-    const Outcome<HttpAnswer> outcome = co_await fetched;
+    const Outcome<UpdateCheckAnswer> outcome = co_await checking;
     if (!self)
         co_return failed(QString());
     if (!outcome.succeeded())
-        co_return failed(tr("The update feed could not be fetched: %1").arg(outcome.error().description()));
-    if (outcome.value().status != HTTP_OK)
-        co_return failed(tr("The update feed could not be fetched (HTTP status %1).")
-                             .arg(QString::number(outcome.value().status)));
-    co_return answerFor(outcome.value().body);
-}
-
-UpdateCheckAnswer UpdateController::answerFor(const QByteArray &body) const
-{
-    UpdateFeed feed;
-    try {
-        feed = UpdateFeed::parse(body);
-    } catch (const Error &error) {
-        return failed(error.description());
-    }
-    const std::optional<int> order = compareVersions(feed.version, m_options.currentVersion);
-    if (!order)
-        return failed(tr("This build's version (%1) cannot be compared.").arg(m_options.currentVersion));
-    if (*order > 0)
-        return {UpdateCheckAnswer::Kind::UpdateAvailable, tr("A New Version Is Available"),
-                tr("Quarrylume %1 is available; you have %2.\nGet it from %3")
-                    .arg(feed.version, m_options.currentVersion, feed.downloadUrl.toDisplayString()),
-                feed.downloadUrl};
-    return {UpdateCheckAnswer::Kind::UpToDate, tr("Quarrylume Is Up to Date"),
-            tr("Quarrylume %1 is the newest version available.").arg(m_options.currentVersion), std::nullopt};
+        co_return failed(fetchFailure(outcome.error()));
+    co_return outcome.value();
 }
 
 void UpdateController::showAnswer(const UpdateCheckAnswer &answer, QWidget *window)

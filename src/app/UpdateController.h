@@ -15,8 +15,8 @@
 
 namespace quarrylume {
 
-// Checks for updates at the user's request: fetches the feed (UpdateFeed.h)
-// off the GUI thread, compares its version with this build's and answers in a
+// Checks for updates at the user's request: fetches and reads the feed
+// (UpdateFeed.h, at most 64 KiB) off the GUI thread, compares its version with this build's and answers in a
 // message box. Only https is fetched, redirects included; nothing is
 // downloaded or run. There is no schedule: a check runs only when asked.
 class UpdateController final : public QObject {
@@ -55,7 +55,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> checkAndAnswer(QPointer<QWidget> window);
-    UpdateCheckAnswer answerFor(const QByteArray &body) const;
     void setCanCheck(bool value);
     static void showAnswer(const UpdateCheckAnswer &answer, QWidget *window);
 

@@ -2,8 +2,6 @@
 
 #include "model/ApplicationSettings.h"
 
-#include <QVariant>
-
 namespace quarrylume {
 
 Updater &Updater::shared()
@@ -30,10 +28,7 @@ void Updater::syncCanCheckForUpdates()
 
 std::optional<QString> Updater::supplyFeedURL()
 {
-    const QVariant value = applicationSettings()->value(QLatin1String(FEED_URL_KEY));
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    return settingText(applicationSettings()->value(QLatin1String(FEED_URL_KEY)));
 }
 
 } // namespace quarrylume

@@ -1,8 +1,12 @@
 // Starts Quarrylume: one library window, the update checker, the desktop
-// search provider, and the reading session written when the application quits.
+// search provider, and the reading session written when the application quits;
+// or, when Quarrylume already runs in this session, shows that one and ends.
 #include "app/AppIcon.h"
+#include "app/ApplicationId.h"
 #include "app/DesktopSearchProvider.h"
 #include "app/QuarrylumeApp.h"
+#include "app/SingleInstance.h"
+#include "model/ApplicationSettings.h"
 #include "mirror/CoreSpotlightIndexer.h"
 #include "mirror/DesktopSearchIndex.h"
 #include "model/Console.h"
@@ -35,12 +39,22 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quarrylume"));
+    identifyApplication();
     QApplication::setApplicationVersion(QStringLiteral(QUARRYLUME_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("org.quarrylume.Quarrylume"));
+    QApplication::setDesktopFileName(QLatin1String(APPLICATION_ID));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     QApplication::setWindowIcon(applicationIcon());
+
+    // A launch while Quarrylume runs in this session shows the running one,
+    // before this process touches the library.
+    SingleInstance instance(QDBusConnection::sessionBus(), QLatin1String(DesktopSearchProvider::SERVICE_NAME));
+    if (instance.role() == SingleInstance::Role::HandedOver)
+        return 0;
+    if (instance.role() == SingleInstance::Role::Unanswered) {
+        printLine(QStringLiteral("Quarrylume is already running but did not answer: ") + instance.failure());
+        return 1;
+    }
 
     // The library is opened here, on the GUI thread, as its first use; the
     // manager has printed why when it cannot be.
@@ -60,13 +74,14 @@ int main(int argc, char **argv)
         .saveSession = [] { SessionManager::shared().save(); },
     });
     quarrylume.applicationDidFinishLaunching();
+    instance.setReopen([&quarrylume] { quarrylume.reopen(); });
     DesktopSearchProvider::publish(
         QDBusConnection::sessionBus(),
         DesktopSearchQuery(applicationDataFolder() + QLatin1Char('/') + QLatin1String(DesktopSearchIndex::FILE_NAME),
                            CoreSpotlightIndexer::domainIdentifier()),
         {.activateResult = [&quarrylume](const QString &paperId) { quarrylume.continueSearchResult(paperId); },
          .launchSearch = [&quarrylume](const QString &text) { quarrylume.launchSearch(text); }},
-        QLatin1String(DesktopSearchProvider::SERVICE_NAME), &quarrylume);
+        QString(), &quarrylume); // the name is the single instance's
     quarrylume.openLibrary();
     return QApplication::exec();
 }

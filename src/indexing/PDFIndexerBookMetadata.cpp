@@ -21,6 +21,8 @@ constexpr std::chrono::milliseconds LOOKUP_TIMEOUT{2000};
 const QString SERVICE_NAME = QStringLiteral("Open Library");
 const QString TRANSFER_ERROR_DOMAIN = QStringLiteral("BookMetadataLookup");
 const QString JSON_ERROR_DOMAIN = QStringLiteral("JSONParsing");
+// libcurl's code for a protocol it will not use.
+constexpr qint64 INSECURE_ADDRESS = 1;
 
 // Group 1 is the number part after the label. Digits are ASCII only: ICU's \d
 // also takes other scripts' digits, which would not make an ISBN the service knows.
@@ -42,14 +44,17 @@ void printLookupFailure(const Error &error)
     printLine(QStringLiteral("PDFIndexer: %1 lookup failed: %2").arg(SERVICE_NAME, error.fullDescription()));
 }
 
-// None when the setting does not give an absolute address with a host.
-std::optional<QByteArray> requestAddress(const QString &isbn)
+// The request for an ISBN, or none when the setting does not give an absolute
+// address with a host. The ISBN and what comes back must not travel in clear:
+// the address and every redirect are https, except that tests and benchmarks
+// may serve plain http on a loopback host (whose redirects are still https
+// only). Throws Error for any other scheme.
+std::optional<HttpRequest> lookupRequest(const QString &isbn)
 {
-    const QString base = applicationSettings()
-                             ->value(QString::fromLatin1(PDFIndexer::BOOK_METADATA_BASE_URL_KEY),
-                                     QString::fromLatin1(PDFIndexer::DEFAULT_BOOK_METADATA_BASE_URL))
-                             .toString();
-    QUrl url(base, QUrl::StrictMode);
+    const std::optional<QString> base = settingText(applicationSettings()->value(
+        QString::fromLatin1(PDFIndexer::BOOK_METADATA_BASE_URL_KEY),
+        QString::fromLatin1(PDFIndexer::DEFAULT_BOOK_METADATA_BASE_URL)));
+    QUrl url(base.value_or(QString()), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
     QString path = url.path();
@@ -61,7 +66,18 @@ std::optional<QByteArray> requestAddress(const QString &isbn)
     url.setFragment(QString());
     if (!url.isValid())
         return std::nullopt;
-    return url.toEncoded();
+    const bool loopbackHttp = url.scheme() == QLatin1String("http") && isLoopbackHost(url);
+    if (url.scheme() != QLatin1String("https") && !loopbackHttp)
+        throw Error(TRANSFER_ERROR_DOMAIN, INSECURE_ADDRESS,
+                    QStringLiteral("The book-metadata service must be reached over https, not %1 (plain http is "
+                                   "for a loopback host only).")
+                        .arg(url.scheme()));
+    return HttpRequest{.url = url.toEncoded(),
+                       .timeout = LOOKUP_TIMEOUT,
+                       .errorDomain = TRANSFER_ERROR_DOMAIN,
+                       .protocols = loopbackHttp ? "http,https" : "https",
+                       .redirectProtocols = "https",
+                       .maxBodyBytes = std::nullopt};
 }
 
 QString textMember(const json &object, const char *name)
@@ -132,13 +148,12 @@ std::optional<QString> PDFIndexer::extractISBN(const QString &text)
 std::optional<PDFIndexer::LookupResult> PDFIndexer::lookupBookMetadata(const QString &isbn,
                                                                        std::stop_token stop)
 {
-    const std::optional<QByteArray> address = requestAddress(isbn);
-    if (!address)
-        return std::nullopt;
-
     json answer;
     try {
-        const HttpAnswer reply = httpGet(*address, LOOKUP_TIMEOUT, TRANSFER_ERROR_DOMAIN, std::move(stop));
+        const std::optional<HttpRequest> request = lookupRequest(isbn);
+        if (!request)
+            return std::nullopt;
+        const HttpAnswer reply = httpGet(*request, std::move(stop));
         answer = json::parse(reply.body.constBegin(), reply.body.constEnd());
     } catch (const json::exception &error) {
         printLookupFailure(Error(JSON_ERROR_DOMAIN, error.id, QString::fromUtf8(error.what())));

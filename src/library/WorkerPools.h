@@ -13,12 +13,18 @@ public:
     static constexpr int IMPORT_CONCURRENCY = 6;
 
     WorkerPools();
-    // Waits for the work still running.
+    // Stops and drains, as below.
     ~WorkerPools();
     WorkerPools(const WorkerPools &) = delete;
     WorkerPools &operator=(const WorkerPools &) = delete;
 
+    // The process-wide pools; drained when the QCoreApplication is destroyed.
     static WorkerPools &shared();
+
+    // Drops the indexing work not yet begun, then waits for every task that
+    // runs and for the database calls queued. Blocks; the GUI thread calls it
+    // only at the end of the application.
+    void stopAndDrain();
 
     // Service and database calls.
     QThreadPool &database() { return m_database; }

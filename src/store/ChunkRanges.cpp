@@ -6,38 +6,18 @@
 
 namespace quarrylume {
 
-namespace {
-
-bool tableExists(sqlite3 *db, const char *name)
+std::optional<QString> createChunkRanges(sqlite3 *db)
 {
-    sqlite3_stmt *statement = nullptr;
-    bool exists = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &statement,
-                           nullptr)
-        == SQLITE_OK) {
-        sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
-        exists = sqlite3_step(statement) == SQLITE_ROW;
-    }
-    sqlite3_finalize(statement);
-    return exists;
-}
-
-} // namespace
-
-void createChunkRanges(sqlite3 *db)
-{
-    if (tableExists(db, "chunk_ranges"))
-        return;
-    sqlite3_exec(db,
-                 "BEGIN;"
-                 "CREATE TABLE IF NOT EXISTS chunk_ranges (paper_id TEXT PRIMARY KEY, "
-                 "first_rowid INTEGER NOT NULL, last_rowid INTEGER NOT NULL);"
-                 "INSERT OR REPLACE INTO chunk_ranges (paper_id, first_rowid, last_rowid) "
-                 "SELECT paper_id, MIN(rowid), MAX(rowid) FROM fts_papers WHERE paper_id IS NOT NULL GROUP BY paper_id;"
-                 "COMMIT;",
-                 nullptr, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(db))
-        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    const int result = sqlite3_exec(
+        db,
+        "CREATE TABLE IF NOT EXISTS chunk_ranges (paper_id TEXT PRIMARY KEY, "
+        "first_rowid INTEGER NOT NULL, last_rowid INTEGER NOT NULL);"
+        "INSERT OR REPLACE INTO chunk_ranges (paper_id, first_rowid, last_rowid) "
+        "SELECT paper_id, MIN(rowid), MAX(rowid) FROM fts_papers WHERE paper_id IS NOT NULL GROUP BY paper_id;",
+        nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
+        return std::nullopt;
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 std::optional<ChunkRange> chunkRangeOf(const DatabaseTurn &turn, const QString &paperId)

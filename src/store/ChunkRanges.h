@@ -19,9 +19,11 @@ struct ChunkRange {
     qint64 last = 0;
 };
 
-// Creates the range table when missing and, for a library that lacks it,
-// fills it once from the chunks already stored.
-void createChunkRanges(sqlite3 *db);
+inline constexpr auto CHUNK_RANGES_TABLE = "chunk_ranges";
+
+// Creates the range table and fills it from the chunks already stored, inside
+// the caller's transaction. The connection's message when that fails.
+std::optional<QString> createChunkRanges(sqlite3 *db);
 
 std::optional<ChunkRange> chunkRangeOf(const DatabaseTurn &turn, const QString &paperId);
 // Widens the paper's range to cover `inserted` (rows just written in one turn).

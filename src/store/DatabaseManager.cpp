@@ -38,7 +38,13 @@ void DatabaseManager::open()
     }
     configureConnection(connection.get());
     migrateLibrary(connection.get());
-    createLibrarySchema(connection.get());
+    if (const std::optional<QString> failure = createLibrarySchema(connection.get())) {
+        // Half a schema would fail later in ways no one sees; it is a failed open.
+        printLine(QStringLiteral("DatabaseManager: Error opening database: The library's tables could not be "
+                                 "created: ")
+                  + *failure);
+        return;
+    }
     m_db = std::move(connection);
 }
 

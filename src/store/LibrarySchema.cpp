@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace quarrylume {
 
 namespace {
@@ -13,16 +16,27 @@ void runScript(sqlite3 *db, const char *sql)
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// Prepare, step once, finalise; nothing of the outcome is looked at.
-void runOnce(sqlite3 *db, const char *sql)
+// Runs the whole script; the connection's message when it fails.
+std::optional<QString> failureOf(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return std::nullopt;
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// A table or an index of that name.
+bool schemaHas(sqlite3 *db, const char *name)
 {
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return;
+    bool exists = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?", -1, &statement,
+                           nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+        exists = sqlite3_step(statement) == SQLITE_ROW;
     }
-    sqlite3_step(statement);
     sqlite3_finalize(statement);
+    return exists;
 }
 
 // A file without a readable version counts as version 6 or less.
@@ -50,6 +64,15 @@ const char *const PAPERS_TABLE =
     "    chunk_count INTEGER DEFAULT 0,\n"
     "    content_hash TEXT\n"
     ")";
+const char *const PAPERS_CONTENT_HASH_INDEX = "CREATE INDEX IF NOT EXISTS idx_papers_content_hash ON papers(content_hash)";
+const char *const TAGS_TABLE = "CREATE TABLE IF NOT EXISTS tags (paper_id TEXT, tag TEXT, PRIMARY KEY(paper_id, tag), "
+                               "FOREIGN KEY(paper_id) REFERENCES papers(id) ON DELETE CASCADE)";
+const char *const TAG_DEFINITIONS_TABLE = "CREATE TABLE IF NOT EXISTS tag_definitions (name TEXT PRIMARY KEY)";
+const char *const BOOKMARKS_TABLE =
+    "CREATE TABLE IF NOT EXISTS bookmarks (id TEXT PRIMARY KEY, paper_id TEXT, text TEXT, page INTEGER, "
+    "label TEXT, created_at TEXT, FOREIGN KEY(paper_id) REFERENCES papers(id) ON DELETE CASCADE)";
+const char *const FTS_PAPERS_TABLE = "CREATE VIRTUAL TABLE IF NOT EXISTS fts_papers USING fts5(paper_id UNINDEXED, "
+                                     "page_num UNINDEXED, content, tokenize='unicode61');";
 
 } // namespace
 
@@ -83,18 +106,39 @@ void migrateLibrary(sqlite3 *db)
     }
 }
 
-void createLibrarySchema(sqlite3 *db)
+std::optional<QString> createLibrarySchema(sqlite3 *db)
 {
-    runOnce(db, PAPERS_TABLE);
-    runOnce(db, "CREATE INDEX IF NOT EXISTS idx_papers_content_hash ON papers(content_hash)");
-    runOnce(db, "CREATE TABLE IF NOT EXISTS tags (paper_id TEXT, tag TEXT, PRIMARY KEY(paper_id, tag), "
-                "FOREIGN KEY(paper_id) REFERENCES papers(id) ON DELETE CASCADE)");
-    runOnce(db, "CREATE TABLE IF NOT EXISTS tag_definitions (name TEXT PRIMARY KEY)");
-    runOnce(db, "CREATE TABLE IF NOT EXISTS bookmarks (id TEXT PRIMARY KEY, paper_id TEXT, text TEXT, page INTEGER, "
-                "label TEXT, created_at TEXT, FOREIGN KEY(paper_id) REFERENCES papers(id) ON DELETE CASCADE)");
-    runScript(db, "CREATE VIRTUAL TABLE IF NOT EXISTS fts_papers USING fts5(paper_id UNINDEXED, page_num UNINDEXED, "
-                  "content, tokenize='unicode61');");
-    createChunkRanges(db);
+    static const char *const tables[] = {"papers", "tags", "tag_definitions", "bookmarks", "fts_papers",
+                                         CHUNK_RANGES_TABLE};
+    const auto complete = [db] {
+        return std::all_of(std::begin(tables), std::end(tables), [db](const char *name) { return schemaHas(db, name); });
+    };
+    if (complete() && schemaHas(db, "idx_papers_content_hash"))
+        return std::nullopt; // nothing to write, so no lock to wait for
+    const bool chunkRangesMissing = !schemaHas(db, CHUNK_RANGES_TABLE);
+
+    // IMMEDIATE takes the write lock first, waiting as the busy timeout allows,
+    // instead of failing halfway when a read has to become a write.
+    if (const std::optional<QString> failure = failureOf(db, "BEGIN IMMEDIATE;"))
+        return failure;
+    // As before, a statement that fails is passed over (an index over a column
+    // that an odd file lacks); what counts is that every table exists at the end.
+    for (const char *statement : {PAPERS_TABLE, PAPERS_CONTENT_HASH_INDEX, TAGS_TABLE, TAG_DEFINITIONS_TABLE,
+                                  BOOKMARKS_TABLE, FTS_PAPERS_TABLE})
+        failureOf(db, statement);
+    std::optional<QString> failure;
+    if (chunkRangesMissing)
+        failure = createChunkRanges(db);
+    if (!failure)
+        failure = failureOf(db, "COMMIT;");
+    if (failure) {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return failure;
+    }
+    if (!complete())
+        return QStringLiteral("the library's tables are still missing after they were created");
+    return std::nullopt;
 }
 
 } // namespace quarrylume

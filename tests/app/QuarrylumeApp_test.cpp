@@ -1,18 +1,27 @@
 #include "app/AboutDialog.h"
 #include "app/AboutInfo.h"
+#include "app/ApplicationId.h"
 #include "app/QuarrylumeApp.h"
+#include "app/SingleInstance.h"
 #include "app/Updater.h"
 #include "library/LibraryFixture.h"
 #include "model/ApplicationSettings.h"
 #include "reader/ReaderServices.h"
 #include "reader/SessionManager.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QUuid>
 #include <QtTest/QTest>
 
 using namespace quarrylume;
@@ -267,4 +276,123 @@ TEST_F(QuarrylumeAppTest, DesktopSearchResultOpensALibraryWindowAndTheReader)
     app->launchSearch(QStringLiteral("seven"));
     EXPECT_EQ(app->libraryWindows().size(), 1);
     EXPECT_EQ(vmOf(app->libraryWindows().front()).queryText(), QStringLiteral("seven"));
+}
+
+#if defined(__SANITIZE_THREAD__)
+// QProcess starts children with vfork semantics, which ThreadSanitizer cannot
+// follow: it then takes this process for a forked child and stops the next
+// thread it starts (a library window's pools, opened by a launch). The
+// environment's TSAN_OPTIONS still wins.
+extern "C" const char *__tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
+namespace {
+
+// A launch of the real program on `bus`, with homes of its own under `home`.
+class Launch {
+public:
+    Launch(const QString &busAddress, const QString &home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QLatin1String(name), home + QLatin1Char('/') + QLatin1String(name));
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(QUARRYLUME_APP));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start();
+        EXPECT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+    }
+    ~Launch()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(LAUNCH_BOUND_MS))
+                process.kill();
+        }
+    }
+
+    // Waits with the event loop running, so this process can answer the launch.
+    bool ended() const
+    {
+        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, LAUNCH_BOUND_MS);
+    }
+    QString output() { return QString::fromUtf8(process.readAll()); }
+
+    // Bounds a launch that never ends; not a speed target.
+    static constexpr int LAUNCH_BOUND_MS = 60000;
+    QProcess process;
+};
+
+// A connection of this process to a private bus, closed when it goes.
+struct BusClient {
+    explicit BusClient(const PrivateSessionBus &bus)
+        : name(QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::Id128)),
+          connection(QDBusConnection::connectToBus(bus.address(), name))
+    {
+    }
+    ~BusClient() { QDBusConnection::disconnectFromBus(name); }
+    bool owns(const QString &busName) { return connection.interface()->isServiceRegistered(busName).value(); }
+
+    const QString name;
+    QDBusConnection connection;
+};
+
+} // namespace
+
+TEST_F(QuarrylumeAppTest, ALaunchWhileRunningBringsTheLibraryForwardAndEnds)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    BusClient primary(bus);
+    SingleInstance instance(primary.connection, QLatin1String(APPLICATION_ID));
+    ASSERT_EQ(instance.role(), SingleInstance::Role::Primary);
+    instance.setReopen([this] { app->reopen(); });
+
+    // No library window shown: the launch opens one. Then it is minimized: the
+    // next launch brings that same window back.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Launch second(bus.address(), folder.scratch() + QStringLiteral("/second"));
+        ASSERT_TRUE(second.ended());
+        EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process.exitCode(), 0) << second.output().toStdString();
+        ASSERT_EQ(app->libraryWindows().size(), 1);
+        QMainWindow *library = app->libraryWindows().front();
+        EXPECT_FALSE(library->windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(QTest::qWaitFor([library] { return QApplication::activeWindow() == library; }, 10000));
+        library->showMinimized();
+        ASSERT_TRUE(library->windowState() & Qt::WindowMinimized);
+    }
+    // The launch never touched a library of its own.
+    EXPECT_FALSE(QFileInfo::exists(folder.scratch() + QStringLiteral("/second/XDG_DATA_HOME/Quarrylume")));
+}
+
+TEST_F(QuarrylumeAppTest, TwoLaunchesOnOneBusLeaveOneRunning)
+{
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    BusClient observer(bus);
+    const QString home = folder.scratch() + QStringLiteral("/home"); // one data folder for both
+
+    Launch first(bus.address(), home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.owns(QLatin1String(APPLICATION_ID)); },
+                                Launch::LAUNCH_BOUND_MS))
+        << first.output().toStdString();
+    Launch second(bus.address(), home);
+    ASSERT_TRUE(second.ended());
+    EXPECT_EQ(second.process.exitCode(), 0) << second.output().toStdString();
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(observer.owns(QLatin1String(APPLICATION_ID)));
+}
+
+TEST(SingleInstanceTest, WithoutASessionBusItRunsAlone)
+{
+    const SingleInstance instance(QDBusConnection(QStringLiteral("no such connection")),
+                                  QLatin1String(APPLICATION_ID));
+    EXPECT_EQ(instance.role(), SingleInstance::Role::Alone);
 }

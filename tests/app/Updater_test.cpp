@@ -5,6 +5,9 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QWidget>
@@ -95,8 +98,48 @@ TEST_F(FeedSetting, FeedAddressIsTheStoredTextReadAfreshAndUnchecked)
     EXPECT_EQ(Updater::supplyFeedURL(), QStringLiteral(" not even a URL "));
     store(QStringLiteral("https://example.org/feed.json"));
     EXPECT_EQ(Updater::supplyFeedURL(), QStringLiteral("https://example.org/feed.json"));
-    store(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    store(42);
     EXPECT_EQ(Updater::supplyFeedURL(), std::nullopt);
+}
+
+TEST_F(FeedSetting, FeedAddressWithACommaReadsAsOneAddress)
+{
+    // Written by hand into the settings file, where QSettings takes unquoted
+    // commas for a list.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Quarrylume");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/Quarrylume.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nQuarrylumeUpdateFeedURL=https://example.org/feed?v=1,2\n");
+    file.close();
+    EXPECT_EQ(Updater::supplyFeedURL(), QStringLiteral("https://example.org/feed?v=1,2"));
+}
+
+TEST_F(FeedSetting, OversizedFeedIsRefusedWithAReason)
+{
+    QByteArray huge = R"({"version": "9.0", "url": "https://example.org/get", "padding": ")";
+    huge += QByteArray(200 * 1024, 'x') + "\"}";
+    LoopbackHttpServer server;
+    store(server.baseUrl() + QStringLiteral("/feed.json"));
+    Updater updater(loopbackOptions());
+    for (const bool announced : {true, false}) {
+        LoopbackHttpServer::Response response = LoopbackHttpServer::Response::json(huge);
+        response.announceLength = announced;
+        server.setRoute(QStringLiteral("/feed.json"), response);
+        const UpdateCheckAnswer answer = checkOnce(updater.controller());
+        EXPECT_EQ(answer.kind, UpdateCheckAnswer::Kind::Failed) << announced;
+        EXPECT_TRUE(answer.text.contains(QStringLiteral("64 KiB"))) << answer.text.toStdString();
+    }
+
+    // Just under the limit is read.
+    QByteArray fits = R"({"version": "9.0", "url": "https://example.org/get", "padding": ")";
+    fits += QByteArray(64 * 1024 - fits.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(fits.size(), 64 * 1024);
+    LoopbackHttpServer::Response response = LoopbackHttpServer::Response::json(fits);
+    response.announceLength = false;
+    server.setRoute(QStringLiteral("/feed.json"), response);
+    EXPECT_EQ(checkOnce(updater.controller()).kind, UpdateCheckAnswer::Kind::UpdateAvailable);
 }
 
 TEST_F(FeedSetting, PlainHttpFeedIsRefusedWithoutAnyRequest)

@@ -152,7 +152,7 @@ TEST_F(BookMetadataLookup, AnswerWithoutTheBookGivesNothingSilently)
 TEST_F(BookMetadataLookup, AnswerThatIsNotJsonPrintsTheFailureLine)
 {
     server.setRoute(QStringLiteral("/api/books"),
-                    Response{404, "text/html", "<html><body>Not Found</body></html>", false});
+                    Response::page(404, "text/html", "<html><body>Not Found</body></html>"));
     const Printed printed = lookup();
     EXPECT_FALSE(printed.result);
     EXPECT_TRUE(printed.output.startsWith(FAILURE_PREFIX + QStringLiteral("Error Domain=JSONParsing Code=")))
@@ -240,6 +240,48 @@ TEST_F(BookMetadataLookup, OnlyHttpSchemesAreFetched)
     EXPECT_FALSE(printed.result);
     EXPECT_TRUE(printed.output.startsWith(FAILURE_PREFIX)) << printed.output.toStdString();
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(BookMetadataLookup, PlainHttpIsRefusedExceptOnALoopbackHost)
+{
+    answer(R"({"ISBN:9780306406157": {"title": "T"}})");
+    for (const QString &base : {QStringLiteral("http://books.example.org"), QStringLiteral("HTTP://10.0.0.1:%1"),
+                                QStringLiteral("ftp://127.0.0.1:%1")}) {
+        setBaseUrl(base.contains(QLatin1String("%1")) ? base.arg(server.port()) : base);
+        const Printed printed = lookup();
+        EXPECT_FALSE(printed.result) << base.toStdString();
+        EXPECT_TRUE(printed.output.startsWith(FAILURE_PREFIX + QStringLiteral("Error Domain=BookMetadataLookup Code=1 ")))
+            << printed.output.toStdString();
+        EXPECT_TRUE(printed.output.contains(QStringLiteral("https"))) << printed.output.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("LocalHost")}) {
+        setBaseUrl(QStringLiteral("http://%1:%2").arg(host).arg(server.port()));
+        EXPECT_TRUE(lookup().result) << host.toStdString();
+    }
+}
+
+TEST_F(BookMetadataLookup, RedirectsAreFollowedOnlyToHttps)
+{
+    const QString elsewhere = QStringLiteral("127.0.0.1:%1/moved").arg(server.port());
+    server.setRoute(QStringLiteral("/moved"), Response::json(R"({"ISBN:9780306406157": {"title": "Injected"}})"));
+    const QString refused = FAILURE_PREFIX + QStringLiteral("Error Domain=BookMetadataLookup Code=1 ");
+    const struct {
+        QString location;
+        bool followed;
+    } cases[] = {
+        {QStringLiteral("http://") + elsewhere, false}, // never fetched in clear
+        {QStringLiteral("https://") + elsewhere, true}, // tried, but the plain server cannot speak TLS
+    };
+    for (const auto &c : cases) {
+        server.setRoute(QStringLiteral("/api/books"), Response::redirect(c.location.toLatin1()));
+        const Printed printed = lookup();
+        EXPECT_FALSE(printed.result) << c.location.toStdString();
+        EXPECT_TRUE(printed.output.startsWith(FAILURE_PREFIX)) << printed.output.toStdString();
+        EXPECT_EQ(printed.output.startsWith(refused), !c.followed) << printed.output.toStdString();
+    }
+    EXPECT_FALSE(server.requests().contains(QStringLiteral("/moved")));
 }
 
 TEST_F(BookMetadataLookup, ConcurrentLookupsAreIndependent)

@@ -256,7 +256,7 @@ TEST_F(Retagging, IsbnBeyondTheFirst3000CharactersIsNotLookedUp)
 
 TEST_F(Retagging, FailedLookupStillTagsFromTheText)
 {
-    server.setRoute(QStringLiteral("/api/books"), {500, "text/html", "<html>busy</html>", false});
+    server.setRoute(QStringLiteral("/api/books"), LoopbackHttpServer::Response::page(500, "text/html", "<html>busy</html>"));
     const Paper paper = paperWithPages({QStringLiteral("ISBN 0-306-40615-2\nmarkov chain and bayesian methods")}, {});
     ::testing::internal::CaptureStdout();
     const QStringList tags = retag(paper);

@@ -8,6 +8,7 @@
 #include "indexing/PDFIndexer.h"
 #include "mirror/CoreSpotlightIndexer.h"
 #include "mirror/RecordingSearchIndex.h"
+#include "model/ApplicationSettings.h"
 #include "model/Console.h"
 #include "model/Error.h"
 #include "store/DatabaseManager.h"
@@ -32,7 +33,7 @@ constexpr int IMPORT_WIDTH = 6;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quarrylume"));
+    identifyApplication();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3) {
         std::fprintf(stderr, "usage: import_child <data folder> <input folder>\n");

@@ -1,5 +1,7 @@
 // Test entry point: every test process gets its own data and config homes, so
 // no test touches the user's real library or settings.
+#include "model/ApplicationSettings.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,7 +18,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     QStandardPaths::setTestModeEnabled(false);
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quarrylume"));
+    quarrylume::identifyApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 // Entry point of the widget tests: a QApplication on the offscreen platform
 // (also while ctest lists the tests), with private data and config homes.
+#include "model/ApplicationSettings.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -14,7 +16,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quarrylume"));
+    quarrylume::identifyApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

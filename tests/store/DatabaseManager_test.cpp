@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -73,7 +74,87 @@ QStringList definitions(DatabaseManager &db)
     return names;
 }
 
+// Another connection (another Quarrylume, a backup tool) holding the write lock.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const QString &file)
+    {
+        QDir().mkpath(QFileInfo(file).path());
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &m_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(m_db);
+    }
+    ~WriteLockHolder() { release(); }
+    void release()
+    {
+        if (!m_db)
+            return;
+        sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A library written before chunk ranges existed: one paper with two chunks.
+void makeLibraryWithoutChunkRanges(const QString &folder)
+{
+    {
+        DatabaseManager db(folder);
+        insertPaper(db, QStringLiteral("p1"));
+        db.insertFTSRows(QStringLiteral("p1"), {{QStringLiteral("first chunk"), 1}, {QStringLiteral("second"), 2}});
+    }
+    runRaw(folder + QStringLiteral("/library.db"), "DROP TABLE chunk_ranges;");
+}
+
 } // namespace
+
+TEST(DatabaseManagerTest, OpeningWaitsForAnotherConnectionsWriteLockAndCompletesTheSchema)
+{
+    for (const bool earlierLibrary : {false, true}) {
+        SCOPED_TRACE(earlierLibrary ? "library without chunk ranges" : "new library");
+        TempDataFolder folder;
+        if (earlierLibrary)
+            makeLibraryWithoutChunkRanges(folder.path());
+        std::atomic<bool> held = false;
+        std::thread other([&] {
+            WriteLockHolder holder(folder.path() + QStringLiteral("/library.db"));
+            held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // well inside the busy timeout
+        });
+        while (!held)
+            std::this_thread::yield();
+
+        DatabaseManager db(folder.path());
+        other.join();
+        ASSERT_TRUE(db.isOpen());
+        for (const char *name : {"papers", "tags", "tag_definitions", "bookmarks", "fts_papers", "chunk_ranges"})
+            EXPECT_TRUE(hasObject(db, QString::fromLatin1(name))) << name;
+        EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) AS v FROM chunk_ranges")), earlierLibrary ? 1 : 0);
+    }
+}
+
+TEST(DatabaseManagerTest, SchemaThatCannotBeCompletedFailsTheOpen)
+{
+    TempDataFolder folder;
+    makeLibraryWithoutChunkRanges(folder.path());
+    WriteLockHolder holder(folder.path() + QStringLiteral("/library.db"));
+
+    ::testing::internal::CaptureStdout();
+    DatabaseManager locked(folder.path()); // waits out the busy timeout
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(locked.isOpen());
+    EXPECT_EQ(output,
+              "DatabaseManager: Error opening database: The library's tables could not be created: database is locked\n");
+    EXPECT_THROW(locked.query(QStringLiteral("SELECT 1")), Error);
+
+    holder.release();
+    DatabaseManager db(folder.path());
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) AS v FROM chunk_ranges")), 1);
+}
 
 TEST(DatabaseManagerTest, NewFolderGetsCurrentSchemaAndSettings)
 {

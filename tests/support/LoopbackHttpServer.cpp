@@ -73,12 +73,30 @@ void sendAll(int connection, const QByteArray &bytes)
 
 LoopbackHttpServer::Response LoopbackHttpServer::Response::json(QByteArray body, int status)
 {
-    return Response{status, "application/json", std::move(body), false};
+    return page(status, "application/json", std::move(body));
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::Response::page(int status, QByteArray contentType, QByteArray body)
+{
+    Response response;
+    response.status = status;
+    response.contentType = std::move(contentType);
+    response.body = std::move(body);
+    return response;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::Response::redirect(QByteArray location, int status)
+{
+    Response response = page(status, {}, {});
+    response.location = std::move(location);
+    return response;
 }
 
 LoopbackHttpServer::Response LoopbackHttpServer::Response::silent()
 {
-    return Response{200, {}, {}, true};
+    Response response = page(200, {}, {});
+    response.neverAnswer = true;
+    return response;
 }
 
 LoopbackHttpServer::LoopbackHttpServer()
@@ -141,7 +159,7 @@ LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &targ
     const QString path = target.left(target.indexOf(QLatin1Char('?')));
     if (const auto byPath = m_routes.constFind(path); byPath != m_routes.constEnd())
         return *byPath;
-    return Response{404, "text/plain", "not found", false};
+    return Response::page(404, "text/plain", "not found");
 }
 
 void LoopbackHttpServer::serve()
@@ -187,7 +205,11 @@ void LoopbackHttpServer::answer(int connection)
         + "\r\n";
     if (!response.contentType.isEmpty())
         bytes += "Content-Type: " + response.contentType + "\r\n";
-    bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!response.location.isEmpty())
+        bytes += "Location: " + response.location + "\r\n";
+    if (response.announceLength)
+        bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    bytes += "Connection: close\r\n\r\n";
     bytes += response.body;
     sendAll(connection, bytes);
     ::shutdown(connection, SHUT_WR);

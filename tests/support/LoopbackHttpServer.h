@@ -21,9 +21,13 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         bool neverAnswer = false; // read the request, then keep the connection silent
+        QByteArray location; // a Location header, when set
+        bool announceLength = true; // false: no Content-Length, the body ends as the connection closes
 
         static Response json(QByteArray body, int status = 200);
+        static Response page(int status, QByteArray contentType, QByteArray body);
         static Response silent();
+        static Response redirect(QByteArray location, int status = 302);
     };
 
     LoopbackHttpServer(); // listening when constructed; throws std::runtime_error otherwise
