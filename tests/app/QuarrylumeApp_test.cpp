@@ -9,7 +9,7 @@
 #include "reader/ReaderServices.h"
 #include "reader/SessionManager.h"
 #include "support/LoopbackHttpServer.h"
-#include "support/PrivateSessionBus.h"
+#include "support/PrivateBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -328,14 +328,12 @@ public:
     QProcess process;
 };
 
-// A connection of this process to a private bus, closed when it goes.
+// A connection of this process to a private bus, closed with the bus.
 struct BusClient {
-    explicit BusClient(const PrivateSessionBus &bus)
-        : name(QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::Id128)),
-          connection(QDBusConnection::connectToBus(bus.address(), name))
+    explicit BusClient(PrivateBus &bus)
+        : name(QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::Id128)), connection(bus.connect(name))
     {
     }
-    ~BusClient() { QDBusConnection::disconnectFromBus(name); }
     bool owns(const QString &busName) { return connection.interface()->isServiceRegistered(busName).value(); }
 
     const QString name;
@@ -346,8 +344,8 @@ struct BusClient {
 
 TEST_F(QuarrylumeAppTest, ALaunchWhileRunningBringsTheLibraryForwardAndEnds)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.failure().toStdString();
     BusClient primary(bus);
     SingleInstance instance(primary.connection, QLatin1String(APPLICATION_ID));
     ASSERT_EQ(instance.role(), SingleInstance::Role::Primary);
@@ -374,8 +372,8 @@ TEST_F(QuarrylumeAppTest, ALaunchWhileRunningBringsTheLibraryForwardAndEnds)
 
 TEST_F(QuarrylumeAppTest, TwoLaunchesOnOneBusLeaveOneRunning)
 {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().isEmpty());
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.failure().toStdString();
     BusClient observer(bus);
     const QString home = folder.scratch() + QStringLiteral("/home"); // one data folder for both
 

@@ -2,13 +2,18 @@
 
 #include <QDeadlineTimer>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
+#include <csignal>
 
 namespace quarrylume::testing {
 
 PrivateBus::PrivateBus()
 {
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
+    // Ends with the test process, also when that one dies without cleaning up.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(30000)) {
