@@ -17,6 +17,7 @@ struct BenchArguments {
     std::optional<qint64> papers; // --papers
     std::optional<QString> out;   // --out
     std::optional<QString> paper; // --paper
+    std::optional<QString> filter; // --filter
     bool resume = false;          // --resume
 
     // Throws quarrylume::Error (domain "Bench") for an unknown option or a bad value.

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <memory>
 
 namespace quarrylume::text {
@@ -207,7 +208,31 @@ struct LocalizedFinder::Search {
     };
     std::unique_ptr<UCollator, CollatorCloser> collator;
     std::unique_ptr<UStringSearch, SearchCloser> search;
+    // The collator orders printable ASCII as the root collation does.
+    bool rootOrder = false;
 };
+
+namespace {
+
+bool isPrintableAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; });
+}
+
+// Without a tailoring and with punctuation and spaces not ignorable, every
+// printable ASCII character is one collation element of its own whose only
+// difference from its other case is tertiary; at secondary strength a match
+// between two such texts is then exactly an ASCII case-insensitive one.
+bool ordersAsciiLikeRoot(const UCollator *collator)
+{
+    int32_t rulesLength = 0;
+    ucol_getRules(collator, &rulesLength);
+    UErrorCode status = U_ZERO_ERROR;
+    const UColAttributeValue alternate = ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status);
+    return rulesLength == 0 && U_SUCCESS(status) && alternate == UCOL_NON_IGNORABLE;
+}
+
+} // namespace
 
 LocalizedFinder::LocalizedFinder(QStringView needle) : m_needle(needle.toString())
 {
@@ -219,6 +244,7 @@ LocalizedFinder::LocalizedFinder(QStringView needle) : m_needle(needle.toString(
     if (U_FAILURE(status) || !made->collator)
         return;
     ucol_setStrength(made->collator.get(), UCOL_SECONDARY);
+    made->rootOrder = ordersAsciiLikeRoot(made->collator.get()) && isPrintableAscii(m_needle);
     // The search needs a text to start with; each haystack replaces it.
     static const UChar placeholder[] = {u' '};
     made->search.reset(usearch_openFromCollator(reinterpret_cast<const UChar *>(m_needle.utf16()),
@@ -237,7 +263,7 @@ bool LocalizedFinder::isIn(QStringView haystack)
 {
     if (m_needle.isEmpty() || haystack.isEmpty())
         return false;
-    if (!m_search)
+    if (!m_search || (m_search->rootOrder && isPrintableAscii(haystack)))
         return haystack.contains(m_needle, Qt::CaseInsensitive);
     UErrorCode status = U_ZERO_ERROR;
     usearch_setText(m_search->search.get(), reinterpret_cast<const UChar *>(haystack.utf16()),
