@@ -1,18 +1,11 @@
-#include "BenchEnvironment.h"
+#include "BenchLibrary.h"
 #include "JsonText.h"
 #include "LatencyStats.h"
 #include "LibraryFigures.h"
 #include "Modes.h"
 
-#include "mirror/CoreSpotlightIndexer.h"
-#include "mirror/RecordingSearchIndex.h"
 #include "model/Error.h"
 #include "model/LatestRequest.h"
-#include "store/DatabaseManager.h"
-#include "store/NativeLibraryService.h"
-#include "store/NativeSearchService.h"
-
-#include <QFileInfo>
 
 #include <future>
 #include <random>
@@ -70,18 +63,13 @@ nlohmann::ordered_json runContentionMode(const BenchArguments &arguments)
         throw Error(QStringLiteral("Bench"), 2, QStringLiteral("contention needs --data DATA"));
     if (arguments.queries.size() != 1)
         throw Error(QStringLiteral("Bench"), 2, QStringLiteral("contention needs one --query Q"));
-    const QString folder = applicationFolderIn(*arguments.data);
-    if (!QFileInfo(folder + QStringLiteral("/library.db")).isFile())
-        throw Error(QStringLiteral("Bench"), 4, QStringLiteral("no library at ") + folder);
     const QString query = arguments.queries.first();
     const int repeat = arguments.repeat.value_or(DEFAULT_REPEAT);
 
-    RecordingSearchIndex mirrorBackend;
-    const CoreSpotlightIndexer spotlight(mirrorBackend);
-    DatabaseManager db(folder);
-    const NativeLibraryService library(db, spotlight);
-    const NativeSearchService search(db, library);
-    const LibraryFigures figures = LibraryFigures::of(db);
+    BenchLibrary bench(*arguments.data);
+    const NativeLibraryService &library = bench.library;
+    const NativeSearchService &search = bench.search;
+    const LibraryFigures figures = LibraryFigures::of(bench.db);
 
     // The paper written: an edit that stores its own title again, so the
     // library is left as it was.

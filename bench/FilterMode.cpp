@@ -1,19 +1,13 @@
-#include "BenchEnvironment.h"
+#include "BenchLibrary.h"
 #include "JsonText.h"
 #include "LatencyStats.h"
 #include "Modes.h"
 
 #include "library/LibraryServices.h"
 #include "library/LibraryViewModel.h"
-#include "mirror/CoreSpotlightIndexer.h"
-#include "mirror/RecordingSearchIndex.h"
 #include "model/Error.h"
-#include "store/DatabaseManager.h"
-#include "store/NativeLibraryService.h"
-#include "store/NativeSearchService.h"
 
 #include <QCoroTask>
-#include <QFileInfo>
 
 namespace quarrylume::bench {
 
@@ -29,22 +23,15 @@ nlohmann::ordered_json runFilterMode(const BenchArguments &arguments)
         throw Error(QStringLiteral("Bench"), 2, QStringLiteral("filter needs --data DATA"));
     if (!arguments.filter)
         throw Error(QStringLiteral("Bench"), 2, QStringLiteral("filter needs --filter TEXT"));
-    const QString folder = applicationFolderIn(*arguments.data);
-    if (!QFileInfo(folder + QStringLiteral("/library.db")).isFile())
-        throw Error(QStringLiteral("Bench"), 4, QStringLiteral("no library at ") + folder);
     const int repeat = arguments.repeat.value_or(DEFAULT_REPEAT);
 
-    // The All Papers load mirrors the list: into a recording back end here.
-    RecordingSearchIndex mirrorBackend;
-    const CoreSpotlightIndexer spotlight(mirrorBackend);
-    DatabaseManager db(folder);
-    const NativeLibraryService library(db, spotlight);
-    const NativeSearchService search(db, library);
+    // The All Papers load mirrors the list: into the recording back end.
+    BenchLibrary bench(*arguments.data);
     WorkerPools pools;
     LibraryViewModel vm(LibraryServices{
-        .library = library,
-        .search = search,
-        .spotlight = spotlight,
+        .library = bench.library,
+        .search = bench.search,
+        .spotlight = bench.spotlight,
         .pools = pools,
         .settings = LibrarySettings(),
         .indexFile = [](const QString &, std::stop_token) -> Paper {
