@@ -140,6 +140,7 @@ void LibraryViewModel::sortPapers()
 QCoro::Task<> LibraryViewModel::loadTags()
 {
     const QPointer<LibraryViewModel> self(this);
+    const LatestRequest::Ticket ticket = m_tagLoads.start();
     const NativeLibraryService &library = m_services.library;
     const auto request = onDatabasePool([&library] { return library.fetchAllTags(); });
     const auto fetched = co_await request;
@@ -147,8 +148,8 @@ QCoro::Task<> LibraryViewModel::loadTags()
         printLine(QStringLiteral("Error rebuilding tags: ") + fetched.error().description());
         co_return;
     }
-    if (!self)
-        co_return;
+    if (!self || !m_tagLoads.isCurrent(ticket))
+        co_return; // a newer reload, started after a later edit, decides
     QStringList visible;
     for (const QString &tag : fetched.value()) {
         if (!isHiddenTag(tag))

@@ -156,7 +156,8 @@ public:
     QCoro::Task<> refresh();
     // Stable, by title then authors, localized and case-insensitive; notifies once.
     void sortPapers();
-    // Refills `allTags` with the names not beginning with "_".
+    // Refills `allTags` with the names not beginning with "_"; the newest
+    // reload decides.
     QCoro::Task<> loadTags();
 
     // Search. `search` takes the free text of the parsed query and returns at
@@ -340,8 +341,9 @@ private:
     QString m_importTimeEstimate;
     QList<Bookmark> m_bookmarks;
     qint64 m_searchFocusRequest = 0;
-    // Paper-list loads; only the newest one's answer is applied.
+    // Paper-list and tag-list loads; only the newest one's answer is applied.
     LatestRequest m_loads;
+    LatestRequest m_tagLoads;
     // The pending or running search, or the reset after it: a newer one stops
     // a search still waiting for the pause to end or for its statement.
     LatestRequest m_searches;
