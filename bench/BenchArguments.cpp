@@ -53,6 +53,8 @@ BenchArguments BenchArguments::parse(const QStringList &arguments)
             parsed.out = value;
         else if (argument == QStringLiteral("--paper"))
             parsed.paper = value;
+        else if (argument == QStringLiteral("--filter"))
+            parsed.filter = value;
         else
             fail(QStringLiteral("unknown option ") + argument);
     }
@@ -67,6 +69,8 @@ QString usageText()
         "  quarrylume-bench limit DIR\n"
         "  quarrylume-bench search --data DATA --query Q [--repeat N] [--paper ID]\n"
         "  quarrylume-bench scale --data DATA --papers N [--out OUT] [--resume] [--query Q ...] [--repeat N]\n"
+        "  quarrylume-bench contention --data DATA --query Q [--repeat N]\n"
+        "  quarrylume-bench filter --data DATA --filter TEXT [--repeat N]\n"
         "  quarrylume-bench query TEXT\n"
         "One JSON object is written to standard output; everything else goes to standard error.\n");
 }

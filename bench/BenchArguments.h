@@ -11,13 +11,14 @@ namespace quarrylume::bench {
 struct BenchArguments {
     QString mode;
     QStringList positional;
-    std::optional<QString> data;  // --data
-    QStringList queries;          // --query, repeatable
-    std::optional<int> repeat;    // --repeat
-    std::optional<qint64> papers; // --papers
-    std::optional<QString> out;   // --out
-    std::optional<QString> paper; // --paper
-    bool resume = false;          // --resume
+    std::optional<QString> data;   // --data
+    QStringList queries;           // --query, repeatable
+    std::optional<int> repeat;     // --repeat
+    std::optional<qint64> papers;  // --papers
+    std::optional<QString> out;    // --out
+    std::optional<QString> paper;  // --paper
+    std::optional<QString> filter; // --filter
+    bool resume = false;           // --resume
 
     // Throws quarrylume::Error (domain "Bench") for an unknown option or a bad value.
     static BenchArguments parse(const QStringList &arguments);

@@ -18,5 +18,9 @@ nlohmann::ordered_json runLimitMode(const BenchArguments &arguments);
 nlohmann::ordered_json runImportMode(const BenchArguments &arguments, const QString &dataHome);
 // Grows a copy of an imported library and times the writes and searches.
 nlohmann::ordered_json runScaleMode(const BenchArguments &arguments);
+// A paper write's wait and a superseded search's stop while a search runs.
+nlohmann::ordered_json runContentionMode(const BenchArguments &arguments);
+// One read of the filtered paper list for a query's field filters.
+nlohmann::ordered_json runFilterMode(const BenchArguments &arguments);
 
 } // namespace quarrylume::bench

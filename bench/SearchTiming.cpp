@@ -82,8 +82,12 @@ nlohmann::ordered_json measureSearch(DatabaseManager &db, const NativeSearchServ
     } else {
         SqlRows rows;
         nlohmann::ordered_json store = timed(repeat, [&] {
-            for (const CapturedStatement &statement : libraryStatements)
-                rows = db.query(statement.sql, statement.params);
+            rows = db.onReadConnection({}, [&](const DatabaseTurn &turn) {
+                SqlRows last;
+                for (const CapturedStatement &statement : libraryStatements)
+                    last = turn.query(statement.sql, statement.params);
+                return last;
+            });
         });
         result["search_store"] = {{"rows", rows.size()}};
         result["search_store"].update(store);

@@ -41,6 +41,10 @@ nlohmann::ordered_json runMode(const BenchArguments &arguments, const QString &d
         return runImportMode(arguments, dataHome);
     if (arguments.mode == QStringLiteral("scale"))
         return runScaleMode(arguments);
+    if (arguments.mode == QStringLiteral("contention"))
+        return runContentionMode(arguments);
+    if (arguments.mode == QStringLiteral("filter"))
+        return runFilterMode(arguments);
     throw Error(QStringLiteral("Bench"), 2, QStringLiteral("unknown mode ") + arguments.mode);
 }
 

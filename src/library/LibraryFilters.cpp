@@ -11,26 +11,42 @@ namespace quarrylume {
 
 namespace {
 
-bool contains(const QString &field, const std::optional<QString> &value)
-{
-    return text::localizedCaseInsensitiveContains(field, *value);
-}
+// The field filters of one query, compiled once for a pass over a list.
+class FieldFilters {
+public:
+    explicit FieldFilters(const ParsedQuery &query) : m_year(query.year)
+    {
+        if (query.title)
+            m_title.emplace(*query.title);
+        if (query.author)
+            m_author.emplace(*query.author);
+        if (query.filename)
+            m_filename.emplace(*query.filename);
+    }
 
-bool passes(const Paper &paper, const ParsedQuery &query)
-{
-    return (!query.title || contains(paper.title, query.title))
-        && (!query.author || contains(paper.authors, query.author))
-        && (!query.filename || contains(lastPathComponent(paper.filepath), query.filename))
-        && (!query.year || paper.year == query.year);
-}
+    // An absent filter lets everything pass.
+    bool passes(const Paper &paper)
+    {
+        return (!m_title || m_title->isIn(paper.title)) && (!m_author || m_author->isIn(paper.authors))
+            && (!m_filename || m_filename->isIn(lastPathComponent(paper.filepath)))
+            && (!m_year || paper.year == m_year);
+    }
 
-bool passes(const SearchResult &result, const Paper *paper, const ParsedQuery &query)
-{
-    return (!query.title || contains(result.title, query.title))
-        && (!query.author || contains(paper ? paper->authors : QString(), query.author))
-        && (!query.filename || contains(lastPathComponent(result.filepath), query.filename))
-        && (!query.year || (paper && paper->year == query.year));
-}
+    // The author and year filters judge `paper`; without one they fail.
+    bool passes(const SearchResult &result, const Paper *paper)
+    {
+        return (!m_title || m_title->isIn(result.title)) && (!m_author || (paper && m_author->isIn(paper->authors)))
+            && (!m_filename || m_filename->isIn(lastPathComponent(result.filepath)))
+            && (!m_year || (paper && paper->year == m_year));
+    }
+
+private:
+
+    std::optional<text::LocalizedFinder> m_title;
+    std::optional<text::LocalizedFinder> m_author;
+    std::optional<text::LocalizedFinder> m_filename;
+    std::optional<qint64> m_year;
+};
 
 } // namespace
 
@@ -54,9 +70,10 @@ QList<Paper> filterPapers(const QList<Paper> &papers, const ParsedQuery &query)
 {
     if (!query.hasFilters())
         return papers;
+    FieldFilters filters(query);
     QList<Paper> kept;
     std::copy_if(papers.begin(), papers.end(), std::back_inserter(kept),
-                 [&](const Paper &paper) { return passes(paper, query); });
+                 [&](const Paper &paper) { return filters.passes(paper); });
     return kept;
 }
 
@@ -71,12 +88,13 @@ QList<SearchResult> filterSearchResults(const QList<SearchResult> &results, cons
         if (!paperById.contains(paper.id)) // the first one with an id wins
             paperById.insert(paper.id, &paper);
     }
+    FieldFilters filters(query);
     QList<SearchResult> kept;
     for (const SearchResult &result : results) {
         const Paper *paper = paperById.value(result.paperId, nullptr);
         if (onlyListedPapers && !paper)
             continue;
-        if (passes(result, paper, query))
+        if (filters.passes(result, paper))
             kept.append(result);
     }
     return kept;

@@ -24,8 +24,6 @@ LibraryViewModel::LibraryViewModel(LibraryServices services, QObject *parent)
 
 LibraryViewModel::~LibraryViewModel()
 {
-    if (m_searchDebounce)
-        m_searchDebounce->request_stop();
     if (m_currentImportTask)
         m_currentImportTask->request_stop();
 }
@@ -87,6 +85,7 @@ std::optional<QString> LibraryViewModel::tagFor(const SidebarItem &item)
 QCoro::Task<> LibraryViewModel::loadPapers(std::optional<QString> tag)
 {
     const QPointer<LibraryViewModel> self(this);
+    const LatestRequest::Ticket ticket = m_loads.start();
     setIsLoading(true);
     setErrorMessage(std::nullopt);
 
@@ -97,8 +96,8 @@ QCoro::Task<> LibraryViewModel::loadPapers(std::optional<QString> tag)
           })
         : onDatabasePool([&library, tag] { return library.fetchPapers(tag); });
     const auto fetched = co_await request;
-    if (!self)
-        co_return;
+    if (!self || !m_loads.isCurrent(ticket))
+        co_return; // a newer load decides the list
 
     if (!fetched.succeeded()) {
         setErrorMessage(fetched.error().description());
@@ -141,6 +140,7 @@ void LibraryViewModel::sortPapers()
 QCoro::Task<> LibraryViewModel::loadTags()
 {
     const QPointer<LibraryViewModel> self(this);
+    const LatestRequest::Ticket ticket = m_tagLoads.start();
     const NativeLibraryService &library = m_services.library;
     const auto request = onDatabasePool([&library] { return library.fetchAllTags(); });
     const auto fetched = co_await request;
@@ -148,8 +148,8 @@ QCoro::Task<> LibraryViewModel::loadTags()
         printLine(QStringLiteral("Error rebuilding tags: ") + fetched.error().description());
         co_return;
     }
-    if (!self)
-        co_return;
+    if (!self || !m_tagLoads.isCurrent(ticket))
+        co_return; // a newer reload, started after a later edit, decides
     QStringList visible;
     for (const QString &tag : fetched.value()) {
         if (!isHiddenTag(tag))
@@ -172,38 +172,40 @@ void LibraryViewModel::startRefresh()
 
 void LibraryViewModel::search(const QString &text)
 {
-    if (m_searchDebounce)
-        m_searchDebounce->request_stop();
-    const std::stop_source task;
     if (!text::trimmedSpacesAndTabs(text).isEmpty())
-        debouncedSearch(text, task.get_token());
+        debouncedSearch(text, m_searches.start()); // stops the pending or running search
     else
         clearSearch();
-    m_searchDebounce = task;
 }
 
-QCoro::Task<> LibraryViewModel::debouncedSearch(QString text, std::stop_token stop)
+QCoro::Task<> LibraryViewModel::debouncedSearch(QString text, LatestRequest::Ticket ticket)
 {
     const QPointer<LibraryViewModel> self(this);
-    QCoro::Task<> pause = sleepFor(SEARCH_DEBOUNCE, stop);
+    QCoro::Task<> pause = sleepFor(SEARCH_DEBOUNCE, ticket.stopToken());
     co_await pause;
-    if (!self || stop.stop_requested())
+    if (!self || !m_searches.isCurrent(ticket))
         co_return;
-    // Once begun, a search is neither stopped nor discarded by a newer call.
-    QCoro::Task<> searching = performSearch(std::move(text));
+    QCoro::Task<> searching = runSearch(std::move(text), std::move(ticket));
     co_await searching;
 }
 
 QCoro::Task<> LibraryViewModel::performSearch(QString text)
 {
+    QCoro::Task<> searching = runSearch(std::move(text), m_searches.start());
+    co_await searching;
+}
+
+QCoro::Task<> LibraryViewModel::runSearch(QString text, LatestRequest::Ticket ticket)
+{
     const QPointer<LibraryViewModel> self(this);
     setIsSearching(!text.isEmpty());
     setIsLoading(true);
     const NativeSearchService &service = m_services.search;
-    const auto request = onDatabasePool([&service, text] { return service.search(text); });
+    const auto request = onDatabasePool(
+        [&service, text, stop = ticket.stopToken()] { return service.search(text, stop); });
     const auto found = co_await request;
-    if (!self)
-        co_return;
+    if (!self || !m_searches.isCurrent(ticket))
+        co_return; // superseded: stopped, and the newer search or reset decides
     if (found.succeeded())
         setSearchResults(found.value());
     else
@@ -213,6 +215,7 @@ QCoro::Task<> LibraryViewModel::performSearch(QString text)
 
 QCoro::Task<> LibraryViewModel::clearSearch()
 {
+    m_searches.supersede(); // a search still waiting or running no longer counts
     setIsSearching(false);
     setSearchResults({});
     setIsLoading(false);

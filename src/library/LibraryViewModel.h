@@ -7,6 +7,7 @@
 #include "library/PropertyEquality.h"
 #include "library/SidebarItem.h"
 #include "model/Bookmark.h"
+#include "model/LatestRequest.h"
 #include "model/Paper.h"
 #include "model/SearchResult.h"
 
@@ -148,18 +149,22 @@ public:
     // dropped (it runs to its end either way); none of them throws.
 
     // Fills `papers` for the current sidebar item (Recently Imported ignores
-    // `tag`); failures go to `errorMessage`.
+    // `tag`); failures go to `errorMessage`. The newest load decides `papers`
+    // and `isLoading`: the answer of a load overtaken by a newer one is dropped.
     QCoro::Task<> loadPapers(std::optional<QString> tag = std::nullopt);
     // Reloads the list of the current sidebar item.
     QCoro::Task<> refresh();
     // Stable, by title then authors, localized and case-insensitive; notifies once.
     void sortPapers();
-    // Refills `allTags` with the names not beginning with "_".
+    // Refills `allTags` with the names not beginning with "_"; the newest
+    // reload decides.
     QCoro::Task<> loadTags();
 
     // Search. `search` takes the free text of the parsed query and returns at
     // once: 400 ms after the last call with text it searches; blank text leaves
-    // search mode.
+    // search mode. The newest search or reset decides `searchResults` and
+    // `isSearching`: an older search still running is stopped and its answer
+    // dropped, without an error.
     void search(const QString &text);
     QCoro::Task<> performSearch(QString text);
     QCoro::Task<> clearSearch();
@@ -309,7 +314,8 @@ private:
 
     QCoro::Task<> runImport(QStringList paths, std::stop_token stop);
     QCoro::Task<> retagAll();
-    QCoro::Task<> debouncedSearch(QString text, std::stop_token stop);
+    QCoro::Task<> debouncedSearch(QString text, LatestRequest::Ticket ticket);
+    QCoro::Task<> runSearch(QString text, LatestRequest::Ticket ticket);
 
     LibraryServices m_services;
 
@@ -335,8 +341,12 @@ private:
     QString m_importTimeEstimate;
     QList<Bookmark> m_bookmarks;
     qint64 m_searchFocusRequest = 0;
-    // The pending search or reset; a stop request cancels a search still waiting.
-    std::optional<std::stop_source> m_searchDebounce;
+    // Paper-list and tag-list loads; only the newest one's answer is applied.
+    LatestRequest m_loads;
+    LatestRequest m_tagLoads;
+    // The pending or running search, or the reset after it: a newer one stops
+    // a search still waiting for the pause to end or for its statement.
+    LatestRequest m_searches;
     QList<QUrl> m_discoveredPDFs;
     bool m_showImportPicker = false;
     // Cancels the running import; none when idle.

@@ -3,14 +3,16 @@
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
-#include <unicode/stsearch.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unistr.h>
+#include <unicode/usearch.h>
 #include <unicode/ustring.h>
 
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <memory>
 
 namespace quarrylume::text {
@@ -192,23 +194,84 @@ int compareLocalizedCaseInsensitive(QStringView a, QStringView b)
 
 bool localizedCaseInsensitiveContains(QStringView haystack, QStringView needle)
 {
-    if (needle.isEmpty())
-        return false;
-    if (haystack.isEmpty())
-        return false;
+    return LocalizedFinder(needle).isIn(haystack);
+}
+
+// A case-insensitive, accent-sensitive collator of the user's locale and the
+// needle compiled against it; the collator outlives the search that uses it.
+struct LocalizedFinder::Search {
+    struct CollatorCloser {
+        void operator()(UCollator *collator) const { ucol_close(collator); }
+    };
+    struct SearchCloser {
+        void operator()(UStringSearch *search) const { usearch_close(search); }
+    };
+    std::unique_ptr<UCollator, CollatorCloser> collator;
+    std::unique_ptr<UStringSearch, SearchCloser> search;
+    // The collator orders printable ASCII as the root collation does.
+    bool rootOrder = false;
+};
+
+namespace {
+
+bool isPrintableAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; });
+}
+
+// Without a tailoring and with punctuation and spaces not ignorable, every
+// printable ASCII character is one collation element of its own whose only
+// difference from its other case is tertiary; at secondary strength a match
+// between two such texts is then exactly an ASCII case-insensitive one.
+bool ordersAsciiLikeRoot(const UCollator *collator)
+{
+    int32_t rulesLength = 0;
+    ucol_getRules(collator, &rulesLength);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator = makeCaseInsensitiveCollator();
-    if (!collator)
-        return haystack.contains(needle, Qt::CaseInsensitive);
-    auto *ruleBased = dynamic_cast<icu::RuleBasedCollator *>(collator.get());
-    if (!ruleBased)
-        return haystack.contains(needle, Qt::CaseInsensitive);
-    const icu::UnicodeString pattern = toIcu(needle);
-    const icu::UnicodeString target = toIcu(haystack);
-    icu::StringSearch search(pattern, target, ruleBased, nullptr, status);
+    const UColAttributeValue alternate = ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status);
+    return rulesLength == 0 && U_SUCCESS(status) && alternate == UCOL_NON_IGNORABLE;
+}
+
+} // namespace
+
+LocalizedFinder::LocalizedFinder(QStringView needle) : m_needle(needle.toString())
+{
+    if (m_needle.isEmpty())
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    auto made = std::make_unique<Search>();
+    made->collator.reset(ucol_open(userLocale().getName(), &status));
+    if (U_FAILURE(status) || !made->collator)
+        return;
+    ucol_setStrength(made->collator.get(), UCOL_SECONDARY);
+    made->rootOrder = ordersAsciiLikeRoot(made->collator.get()) && isPrintableAscii(m_needle);
+    // The search needs a text to start with; each haystack replaces it.
+    static const UChar placeholder[] = {u' '};
+    made->search.reset(usearch_openFromCollator(reinterpret_cast<const UChar *>(m_needle.utf16()),
+                                                int32_t(m_needle.size()), placeholder, 1, made->collator.get(),
+                                                nullptr, &status));
+    if (U_FAILURE(status) || !made->search)
+        return;
+    m_search = std::move(made);
+}
+
+LocalizedFinder::~LocalizedFinder() = default;
+LocalizedFinder::LocalizedFinder(LocalizedFinder &&) noexcept = default;
+LocalizedFinder &LocalizedFinder::operator=(LocalizedFinder &&) noexcept = default;
+
+bool LocalizedFinder::isIn(QStringView haystack)
+{
+    if (m_needle.isEmpty() || haystack.isEmpty())
+        return false;
+    if (!m_search || (m_search->rootOrder && isPrintableAscii(haystack)))
+        return haystack.contains(m_needle, Qt::CaseInsensitive);
+    UErrorCode status = U_ZERO_ERROR;
+    usearch_setText(m_search->search.get(), reinterpret_cast<const UChar *>(haystack.utf16()),
+                    int32_t(haystack.size()), &status);
     if (U_FAILURE(status))
-        return haystack.contains(needle, Qt::CaseInsensitive);
-    return search.first(status) != USEARCH_DONE && U_SUCCESS(status);
+        return haystack.contains(m_needle, Qt::CaseInsensitive);
+    const int32_t found = usearch_first(m_search->search.get(), &status);
+    return U_SUCCESS(status) && found != USEARCH_DONE;
 }
 
 } // namespace quarrylume::text

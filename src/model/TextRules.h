@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <memory>
 
 // The text rules every layer shares. Texts are QStrings (UTF-16), so ICU works
 // on them without conversion and offsets are UTF-16 offsets.
@@ -40,5 +41,23 @@ int compareCodePoints(QStringView a, QStringView b);
 int compareLocalizedCaseInsensitive(QStringView a, QStringView b);
 // Whether `needle` occurs in `haystack`, case-insensitively, with the user's collation.
 bool localizedCaseInsensitiveContains(QStringView haystack, QStringView needle);
+
+// localizedCaseInsensitiveContains for one needle over many haystacks: the
+// collator and the compiled search are made once, not per haystack. Used on
+// one thread at a time.
+class LocalizedFinder {
+public:
+    explicit LocalizedFinder(QStringView needle);
+    ~LocalizedFinder();
+    LocalizedFinder(LocalizedFinder &&) noexcept;
+    LocalizedFinder &operator=(LocalizedFinder &&) noexcept;
+
+    bool isIn(QStringView haystack);
+
+private:
+    struct Search;
+    QString m_needle;
+    std::unique_ptr<Search> m_search; // none when ICU could not make one
+};
 
 } // namespace quarrylume::text

@@ -2,6 +2,7 @@
 
 #include "model/Console.h"
 #include "model/DataFolder.h"
+#include "store/DatabaseError.h"
 #include "store/LibrarySchema.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 namespace quarrylume {
 
 DatabaseManager::DatabaseManager(const QString &folderPath)
-    : m_dbPath(folderPath + QStringLiteral("/library.db"))
+    : m_dbPath(folderPath + QStringLiteral("/library.db")), m_readers(m_dbPath)
 {
     QDir().mkpath(folderPath); // a failure shows as a failed open
     open();
@@ -80,8 +81,29 @@ void DatabaseManager::deleteTag(const QString &name)
 
 void DatabaseManager::setStatementObserver(StatementObserver observer)
 {
-    std::lock_guard lock(m_executor);
-    m_statementObserver = std::move(observer);
+    std::shared_ptr<const StatementObserver> installed
+        = observer ? std::make_shared<const StatementObserver>(std::move(observer)) : nullptr;
+    std::lock_guard lock(m_observerMutex);
+    m_statementObserver = std::move(installed);
+}
+
+std::shared_ptr<const StatementObserver> DatabaseManager::statementObserver() const
+{
+    std::lock_guard lock(m_observerMutex);
+    return m_statementObserver;
+}
+
+ReadConnectionPool::Lease DatabaseManager::takeReadConnection()
+{
+    if (!m_db)
+        throw databaseNotOpenError();
+    return m_readers.take();
+}
+
+void DatabaseManager::throwIfStopped(const std::stop_token &stop)
+{
+    if (stop.stop_requested())
+        throw Cancelled();
 }
 
 } // namespace quarrylume

@@ -106,14 +106,17 @@ QString NativeSearchService::buildMatchQuery(const QString &userText)
     return matchquery::buildMatchQuery(userText);
 }
 
-QList<SearchResult> NativeSearchService::search(const QString &userText) const
+QList<SearchResult> NativeSearchService::search(const QString &userText, const std::stop_token &stop) const
 {
     const QString expression = buildMatchQuery(userText);
     if (expression.isEmpty())
         return {};
     SqlRows rows;
     try {
-        rows = m_db.query(LIBRARY_SEARCH_SQL, {expression});
+        rows = m_db.onReadConnection(
+            stop, [&](const DatabaseTurn &turn) { return turn.query(LIBRARY_SEARCH_SQL, {expression}); });
+    } catch (const Cancelled &) {
+        throw; // superseded, not failed
     } catch (const Error &error) {
         printLine(QStringLiteral("NativeSearchService: FTS query failed for '") + expression + QStringLiteral("': ")
                   + error.fullDescription());
@@ -124,15 +127,22 @@ QList<SearchResult> NativeSearchService::search(const QString &userText) const
     return groupByPaper(rows, papers);
 }
 
-QList<Passage> NativeSearchService::searchInPaper(const QString &paperId, const QString &userText) const
+QList<Passage> NativeSearchService::searchInPaper(const QString &paperId, const QString &userText,
+                                                 const std::stop_token &stop) const
 {
     const QString expression = buildMatchQuery(userText);
     if (expression.isEmpty())
         return {};
     SqlRows rows;
     try {
-        rows = m_db.inOneTurn(
-            [&](const DatabaseTurn &turn) { return searchPaperChunks(turn, paperId, expression); });
+        rows = m_db.onReadConnection(stop, [&](const DatabaseTurn &turn) {
+            // One snapshot: the paper's range and chunks are read as they stood together.
+            SqlRows found;
+            turn.transaction([&](const DatabaseTurn &inside) { found = searchPaperChunks(inside, paperId, expression); });
+            return found;
+        });
+    } catch (const Cancelled &) {
+        throw;
     } catch (const Error &error) {
         printLine(QStringLiteral("NativeSearchService: in-paper FTS query failed for '") + expression
                   + QStringLiteral("': ") + error.fullDescription());

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <stop_token>
+
 namespace quarrylume {
 
 class DatabaseManager;
@@ -13,7 +15,9 @@ class NativeLibraryService;
 
 // Full-text search over the chunk table fts_papers: ranked library-wide search
 // grouped into one result per paper, and the search inside one paper for the
-// reader. Stateless and blocking; never call it from the GUI thread.
+// reader. The full-text statements run on read-only connections of their own,
+// so a long search holds up no write. Stateless and blocking; never call it
+// from the GUI thread.
 class NativeSearchService {
 public:
     NativeSearchService(DatabaseManager &db, const NativeLibraryService &library);
@@ -27,11 +31,14 @@ public:
 
     // The papers whose chunks match, best first, each with its passages. A
     // failing statement gives an empty list (and a line on standard output);
-    // only a failure to read the papers of the hits is thrown.
-    QList<SearchResult> search(const QString &userText) const;
+    // only a failure to read the papers of the hits is thrown, and Cancelled,
+    // silently, once `stop` is requested (its statement is interrupted).
+    QList<SearchResult> search(const QString &userText, const std::stop_token &stop = {}) const;
 
-    // The passages of one paper that match, in page order. Never throws.
-    QList<Passage> searchInPaper(const QString &paperId, const QString &userText) const;
+    // The passages of one paper that match, in page order. Throws nothing but
+    // Cancelled, once `stop` is requested.
+    QList<Passage> searchInPaper(const QString &paperId, const QString &userText,
+                                 const std::stop_token &stop = {}) const;
 
 private:
     DatabaseManager &m_db;

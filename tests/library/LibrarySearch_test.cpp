@@ -116,20 +116,44 @@ TEST_F(LibrarySearchTest, FailedSearchKeepsTheOldResultsAndSearchMode)
     EXPECT_EQ(vm->searchResults(), before);
 }
 
-TEST_F(LibrarySearchTest, SearchFinishingAfterAResetStillStoresItsResults)
+// In these, a held database turn keeps the older search at its paper read
+// (its full-text statement runs beside the executor) while the newer search,
+// which has no hits and so reads no papers, or the reset, goes on to its end.
+TEST_F(LibrarySearchTest, ALateOlderSearchNeverReplacesTheNewerAnswer)
 {
     const auto vm = makeViewModel();
-    // The held database turn keeps the search under way across the reset.
+    ::testing::internal::CaptureStdout();
     db.inOneTurn([&](const DatabaseTurn &) {
         vm->performSearch("zebra");
-        EXPECT_TRUE(vm->isSearching());
+        vm->performSearch("nowhere");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isLoading(); }, 5000));
+    });
+    settle();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(vm->searchResults().isEmpty());
+    EXPECT_TRUE(vm->isSearching());
+    EXPECT_FALSE(vm->isLoading());
+    EXPECT_EQ(vm->errorMessage(), std::nullopt);
+}
+
+TEST_F(LibrarySearchTest, AResetDropsTheAnswerOfASearchUnderWay)
+{
+    const auto vm = makeViewModel();
+    searchAndWait(*vm, "quantum");
+    ::testing::internal::CaptureStdout();
+    db.inOneTurn([&](const DatabaseTurn &) {
+        vm->performSearch("zebra");
+        EXPECT_TRUE(vm->isLoading());
         vm->search("");
         EXPECT_FALSE(vm->isSearching());
+        EXPECT_TRUE(vm->searchResults().isEmpty());
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->searchResults().isEmpty(); }, 5000));
-    EXPECT_EQ(idsOf(vm->searchResults()), QStringList({"zebra"}));
+    settle();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(vm->searchResults().isEmpty());
     EXPECT_FALSE(vm->isSearching());
     EXPECT_FALSE(vm->isLoading());
+    EXPECT_EQ(vm->errorMessage(), std::nullopt);
 }
 
 TEST_F(LibrarySearchTest, ViewModelDestroyedDuringThePauseNeverSearches)

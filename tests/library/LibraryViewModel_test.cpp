@@ -252,6 +252,41 @@ TEST_F(LoadingTest, ItemCurrentWhenTheFetchReturnsDecidesSortingAndMirroring)
     EXPECT_EQ(vm->papers().size(), 6);
 }
 
+// Recently Imported without an import date answers without the database, so
+// a held database turn keeps an All Papers load under way while it finishes.
+TEST_F(LoadingTest, ALateOlderLoadNeverReplacesTheNewerList)
+{
+    const auto vm = makeViewModel();
+    db.inOneTurn([&](const DatabaseTurn &) {
+        vm->loadPapers();
+        vm->setCurrentSidebarItem(SidebarItem::recentlyImported());
+        vm->loadPapers();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isLoading(); }, 5000));
+    });
+    settle();
+    EXPECT_TRUE(vm->papers().isEmpty());
+    EXPECT_FALSE(vm->isLoading());
+    EXPECT_TRUE(mirror.calls().isEmpty()); // nor the older load's mirroring
+    EXPECT_TRUE(vm->allTags().isEmpty()); // nor its tag reload
+}
+
+TEST_F(LoadingTest, AnOlderLoadFinishingFirstLeavesTheNewerOneLoading)
+{
+    const auto vm = makeViewModel();
+    vm->setCurrentSidebarItem(SidebarItem::recentlyImported());
+    db.inOneTurn([&](const DatabaseTurn &) {
+        vm->loadPapers();
+        vm->setCurrentSidebarItem(SidebarItem::all());
+        vm->loadPapers();
+        // The older fetch is done once only the newer one still holds a thread.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pools.database().activeThreadCount() == 1; }, 5000));
+        QTest::qWait(20); // its answer, already posted, arrives
+        EXPECT_TRUE(vm->isLoading());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isLoading(); }, 5000));
+    EXPECT_EQ(vm->papers().size(), 4);
+}
+
 TEST_F(LoadingTest, FailedFetchShowsTheErrorAndKeepsTheList)
 {
     const auto vm = makeViewModel();

@@ -1,6 +1,14 @@
 #include "model/TextRules.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
+#include <unicode/coll.h>
+#include <unicode/stsearch.h>
+#include <unicode/tblcoll.h>
+
+#include <memory>
+#include <random>
 
 using namespace quarrylume;
 
@@ -46,4 +54,70 @@ TEST(TextRulesTest, CanonicalEqualityAndCharacters)
     EXPECT_EQ(text::compareLocalizedCaseInsensitive(QStringLiteral("ABC"), QStringLiteral("abc")), 0);
     EXPECT_TRUE(text::localizedCaseInsensitiveContains(QStringLiteral("Neural Networks"), QStringLiteral("net")));
     EXPECT_EQ(text::lowercased(QStringLiteral("DEEP \u0130")), QStringLiteral("deep i\u0307"));
+}
+
+namespace {
+
+// Collation-based containment made afresh for every text, as ICU's own string
+// search does it: what a finder made once must answer for every haystack.
+bool searchedOnce(const QString &haystack, const QString &needle)
+{
+    if (haystack.isEmpty() || needle.isEmpty())
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale(QLocale().name().toUtf8().constData()), status));
+    collator->setStrength(icu::Collator::SECONDARY);
+    const icu::UnicodeString pattern(reinterpret_cast<const UChar *>(needle.utf16()), int32_t(needle.size()));
+    const icu::UnicodeString target(reinterpret_cast<const UChar *>(haystack.utf16()), int32_t(haystack.size()));
+    icu::StringSearch search(pattern, target, static_cast<icu::RuleBasedCollator *>(collator.get()), nullptr, status);
+    return U_SUCCESS(status) && search.first(status) != USEARCH_DONE && U_SUCCESS(status);
+}
+
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QString &name) { QLocale::setDefault(QLocale(name)); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+
+private:
+    QLocale m_previous;
+};
+
+} // namespace
+
+TEST(TextRulesTest, AFinderMadeOnceAnswersLikeASearchMadePerText)
+{
+    QStringList texts = {QStringLiteral("Neural Networks"), QStringLiteral("NEURAL"), QString(),
+                         QStringLiteral("n\u00e9ural"), QStringLiteral("ne\u0301ural"), QStringLiteral("\uff2e\uff25"),
+                         QStringLiteral("chata"), QStringLiteral("Chaos"), QStringLiteral("x-ne.pdf"),
+                         QStringLiteral("\U0001D40Dne"), QStringLiteral("tab\tne"), QStringLiteral("aa \u00e5")};
+    QStringList needles = {QStringLiteral("ne"), QStringLiteral("NE"), QStringLiteral("\u00e9"), QStringLiteral("c"),
+                           QStringLiteral("-n"), QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\u00e5")};
+    // Every printable ASCII character against every other, and short random
+    // ASCII texts: where a finder may take the quick ASCII road.
+    for (char16_t c = 0x20; c <= 0x7E; ++c) {
+        texts.append(QString(QChar(c)) + QStringLiteral("x"));
+        needles.append(QString(QChar(c)));
+    }
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> ascii(0x20, 0x7E);
+    for (int i = 0; i < 200; ++i) {
+        QString text;
+        for (int length = 1 + i % 12; length > 0; --length)
+            text.append(QChar(char16_t(ascii(random))));
+        texts.append(text);
+    }
+
+    for (const QString &locale : {QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("da_DK")}) {
+        const DefaultLocale in(locale);
+        for (const QString &needle : needles) {
+            text::LocalizedFinder finder(needle);
+            for (const QString &haystack : texts)
+                ASSERT_EQ(finder.isIn(haystack), searchedOnce(haystack, needle))
+                    << locale.toStdString() << ": '" << needle.toStdString() << "' in '" << haystack.toStdString() << "'";
+        }
+    }
+    // The tailorings count: in Czech "ch" is a letter of its own.
+    const DefaultLocale czech(QStringLiteral("cs_CZ"));
+    EXPECT_FALSE(text::LocalizedFinder(QStringLiteral("c")).isIn(QStringLiteral("chata")));
 }

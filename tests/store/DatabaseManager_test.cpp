@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace quarrylume;
@@ -225,6 +226,7 @@ TEST(DatabaseManagerTest, UnopenableFileFailsEveryOperationWithCodeMinusOne)
         [&] { db.renameTag(QStringLiteral("a"), QStringLiteral("b")); },
         [&] { db.deleteTag(QStringLiteral("a")); },
         [&] { db.inTransaction([](const DatabaseTurn &) {}); },
+        [&] { db.onReadConnection({}, [](const DatabaseTurn &turn) { return turn.query(QStringLiteral("SELECT 1")); }); },
     };
     for (const auto &operation : operations) {
         try {
@@ -395,4 +397,53 @@ TEST(DatabaseManagerTest, StatementsFromOtherThreadsNeverLandInsideATransaction)
     // Every writer statement survived the rollback, so none ran inside it.
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) AS v FROM tag_definitions")), writers * statementsPerWriter);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) AS v FROM tag_definitions WHERE name = 'inside'")), 0);
+}
+
+TEST(DatabaseManagerTest, ReadConnectionsSeeCommittedRowsAndWriteNothing)
+{
+    TempDataFolder folder;
+    DatabaseManager db(folder.path());
+    insertPaper(db, QStringLiteral("p1"));
+    const auto countPapers = [](const DatabaseTurn &turn) {
+        return turn.query(QStringLiteral("SELECT COUNT(*) AS v FROM papers"));
+    };
+    EXPECT_EQ(rowInteger(db.onReadConnection({}, countPapers).front(), QStringLiteral("v")), 1);
+    try {
+        db.onReadConnection({}, [](const DatabaseTurn &turn) {
+            turn.execute(QStringLiteral("DELETE FROM papers"));
+            return 0;
+        });
+        ADD_FAILURE() << "a read connection wrote";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.code(), SQLITE_READONLY);
+    }
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) AS v FROM papers")), 1);
+}
+
+TEST(DatabaseManagerTest, WritesGoOnWhileAReadRunsUntilItsStopEndsItCancelled)
+{
+    TempDataFolder folder;
+    DatabaseManager db(folder.path());
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) AS v FROM c");
+    std::promise<void> started;
+    db.setStatementObserver([&](const QString &sql, const SqlParams &) {
+        if (sql == endless)
+            started.set_value();
+    });
+    std::stop_source stop;
+    auto reading = std::async(std::launch::async, [&] {
+        return db.onReadConnection(stop.get_token(), [&](const DatabaseTurn &turn) { return turn.query(endless); });
+    });
+    started.get_future().wait();
+
+    insertPaper(db, QStringLiteral("written"));
+    db.renameTag(QStringLiteral("a"), QStringLiteral("b")); // a transaction too
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) AS v FROM papers")), 1);
+    EXPECT_EQ(reading.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    stop.request_stop();
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_THROW(reading.get(), Cancelled);
+    db.setStatementObserver({});
 }

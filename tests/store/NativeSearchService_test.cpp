@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 using namespace quarrylume;
 
@@ -248,6 +250,43 @@ TEST_F(NativeSearchServiceTest, RunsItsStatementsAndOneBatchedPaperRead)
         return statement.first.contains(u"FROM fts_papers"_qs) && statement.first.contains(u"MATCH"_qs);
     }));
     db.setStatementObserver(nullptr);
+}
+
+TEST_F(NativeSearchServiceTest, StoppedSearchesEndCancelledAndPrintNothing)
+{
+    insertPaper(PAPER_A, u"A"_qs);
+    insertChunks(PAPER_A, {{u"sparse coding"_qs, 1}});
+    std::vector<QString> statements;
+    db.setStatementObserver([&](const QString &sql, const SqlParams &) { statements.push_back(sql); });
+    std::stop_source superseded;
+    superseded.request_stop();
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(service.search(u"sparse"_qs, superseded.get_token()), Cancelled);
+    EXPECT_THROW(service.searchInPaper(PAPER_A, u"sparse"_qs, superseded.get_token()), Cancelled);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(std::any_of(statements.begin(), statements.end(),
+                             [](const QString &sql) { return sql.startsWith(u"SELECT * FROM papers"_qs); }));
+    db.setStatementObserver(nullptr);
+
+    // The connections they ran on serve the next searches as before.
+    EXPECT_EQ(service.search(u"sparse"_qs).size(), 1);
+    EXPECT_EQ(service.searchInPaper(PAPER_A, u"sparse"_qs).size(), 1);
+}
+
+TEST_F(NativeSearchServiceTest, FullTextStatementsNeverWaitForTheExecutor)
+{
+    insertPaper(PAPER_A, u"A"_qs);
+    insertChunks(PAPER_A, {{u"sparse coding"_qs, 1}, {u"sparse again"_qs, 2}});
+    // A turn held as long as a long write transaction would hold it.
+    db.inOneTurn([&](const DatabaseTurn &) {
+        auto inPaper = std::async(std::launch::async, [&] { return service.searchInPaper(PAPER_A, u"sparse"_qs); });
+        auto noHits = std::async(std::launch::async, [&] { return service.search(u"nowhere"_qs); });
+        ASSERT_EQ(inPaper.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_EQ(noHits.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(inPaper.get().size(), 2);
+        EXPECT_TRUE(noHits.get().isEmpty());
+    });
 }
 
 TEST_F(NativeSearchServiceTest, FailedPaperReadIsPassedOn)
