@@ -1,14 +1,22 @@
-// quarrylume-reader-open FILE [--repeat N]: what opening a reader on FILE costs
-// the GUI thread, step by step, in two ways: with the page sizes and outline
-// read on the GUI thread ("gui_reads_layout", as a plain setDocument does) and
-// with them read on a worker and handed over ("worker_reads_layout", as the
-// reader window does). Prints one JSON object; each figure is the median of
-// the runs, in milliseconds. The widgets are shown offscreen.
+// quarrylume-reader-open FILE [--repeat N]: how soon a reader window on FILE
+// shows its first page ("first_page_ms": from the window's open request until
+// the first visible page has been painted with its rendered pixels), and what
+// handing a document to a reader costs the GUI thread, step by step, in two
+// ways: with the page sizes and outline read on the GUI thread
+// ("gui_reads_layout", as a plain setDocument does) and with them read on a
+// worker and handed over ("worker_reads_layout", as the reader window does).
+// Prints one JSON object; each figure is the median of the runs, in
+// milliseconds. "pages" is the page count the file claims, "readable_pages"
+// the pages its page tree can give. The widgets are shown offscreen.
 
 #include "model/Error.h"
 #include "pdf/Document.h"
 #include "reader/DocumentLayout.h"
+#include "reader/PDFKitView.h"
+#include "reader/PDFOpenRequest.h"
+#include "reader/PDFReaderPane.h"
 #include "reader/PDFViewerController.h"
+#include "reader/PDFViewerWindow.h"
 #include "reader/PdfThumbnailView.h"
 #include "reader/PdfView.h"
 
@@ -17,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include <nlohmann/json.hpp>
@@ -110,6 +119,57 @@ Steps runOnce(const QString &path, bool workerReadsLayout, int &outlineItems)
     return steps;
 }
 
+// Rounded to a tenth; `values` is not empty.
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return std::round(values[values.size() / 2] * 10) / 10;
+}
+
+// Tells when the page view paints its current page with the renderer's pixels.
+class FirstPageWatch : public QObject {
+public:
+    explicit FirstPageWatch(PdfView &view) : m_view(view) { view.viewport()->installEventFilter(this); }
+    bool painting() const { return m_painting; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const std::optional<int> page = m_view.currentPageIndex();
+            m_painting = m_painting || (page && m_view.hasRenderedPage(*page));
+        }
+        return false;
+    }
+
+private:
+    PdfView &m_view;
+    bool m_painting = false;
+};
+
+// From the window's construction for its request until its first visible page is painted
+// rendered; none when that does not happen within a minute (a first page that cannot be read).
+std::optional<double> firstPageMs(const QString &path)
+{
+    constexpr qint64 GIVE_UP_MS = 60'000;
+    QElapsedTimer timer;
+    timer.start();
+    auto *window = new PDFViewerWindow(PDFOpenRequest::make(QUrl::fromLocalFile(path)));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    FirstPageWatch watch(*window->controller().pdfView());
+    window->show();
+    // The paint that drew the pixels is over once the events of its turn are.
+    while (!watch.painting() && timer.elapsed() < GIVE_UP_MS)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const std::optional<double> ms =
+        watch.painting() ? std::optional(double(timer.nsecsElapsed()) / 1e6) : std::nullopt;
+    while (!window->pane()->documentHost()->hasFinishedLoading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    delete window;
+    QApplication::processEvents();
+    return ms;
+}
+
 nlohmann::ordered_json medians(const std::vector<Steps> &runs)
 {
     nlohmann::ordered_json result;
@@ -120,8 +180,7 @@ nlohmann::ordered_json medians(const std::vector<Steps> &runs)
                 values.push_back(found->second);
         if (values.empty())
             continue;
-        std::sort(values.begin(), values.end());
-        result[name] = std::round(values[values.size() / 2] * 10) / 10;
+        result[name] = medianOf(std::move(values));
     }
     return result;
 }
@@ -147,6 +206,12 @@ int main(int argc, char **argv)
         repeat = std::max(1, QByteArray(argv[3]).toInt());
 
     try {
+        ReaderServices::shared(); // the library database is made once, before any timing
+        std::vector<double> firstPages;
+        for (int i = 0; i < repeat; ++i) {
+            if (const std::optional<double> ms = firstPageMs(path))
+                firstPages.push_back(*ms);
+        }
         int outlineItems = 0;
         std::vector<Steps> gui, worker;
         for (int i = 0; i < repeat; ++i) {
@@ -154,14 +219,24 @@ int main(int argc, char **argv)
             worker.push_back(runOnce(path, true, outlineItems));
         }
         int pages = 0;
-        if (const auto document = pdf::Document::open(path))
-            pages = document->pageCount();
+        int readablePages = 0;
+        if (const auto document = pdf::Document::open(path)) {
+            PageSizeReader reader(*document);
+            reader.readNext(reader.pageCount());
+            pages = reader.pageCount();
+            readablePages = pages - int(reader.unreadablePages().size());
+        }
+        nlohmann::ordered_json firstPage = nullptr;
+        if (!firstPages.empty())
+            firstPage = medianOf(std::move(firstPages));
         nlohmann::ordered_json result = {
             {"mode", "reader-open"},
             {"file", path.toStdString()},
             {"pages", pages},
+            {"readable_pages", readablePages},
             {"outline_items", outlineItems},
             {"runs", repeat},
+            {"first_page_ms", firstPage},
             {"gui_reads_layout", medians(gui)},
             {"worker_reads_layout", medians(worker)},
         };

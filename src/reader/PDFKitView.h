@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QThreadPool;
-
 namespace quarrylume {
 
 class PDFViewerController;
@@ -21,7 +19,7 @@ class PDFKitView : public QWidget {
 public:
     static constexpr int TARGET_DELAY_MS = 50;
 
-    PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage, QThreadPool &pool,
+    PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
                QWidget *parent = nullptr);
 
     void addOverlay(QWidget *widget, int inset);
@@ -37,7 +35,6 @@ private:
     void finishLoading();
 
     PDFViewerController &m_controller;
-    QThreadPool &m_pool;
     QGridLayout *m_layout;
     bool m_loaded = false;
 };

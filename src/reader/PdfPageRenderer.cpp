@@ -8,6 +8,11 @@
 
 namespace quarrylume {
 
+struct PdfPageRenderer::LayoutReading {
+    const pdf::Document *document = nullptr; // none: the file is not a readable PDF
+    std::unique_ptr<PageSizeReader> sizes;
+};
+
 PdfPageRenderer::PdfPageRenderer(const QString &path, QObject *parent)
     : QObject(parent), m_thread([this, path] { run(path); })
 {
@@ -22,6 +27,23 @@ PdfPageRenderer::~PdfPageRenderer()
     }
     m_wake.notify_all();
     m_thread.join();
+    if (m_layout) { // never answered: the awaiting side still gets one
+        m_layout->addResult(std::nullopt);
+        m_layout->finish();
+    }
+}
+
+QFuture<std::optional<DocumentLayout>> PdfPageRenderer::readLayout()
+{
+    auto promise = std::make_unique<LayoutPromise>();
+    QFuture<std::optional<DocumentLayout>> future = promise->future();
+    promise->start();
+    {
+        std::lock_guard lock(m_mutex);
+        m_layout = std::move(promise);
+    }
+    m_wake.notify_all();
+    return future;
 }
 
 void PdfPageRenderer::render(QList<Job> jobs)
@@ -37,20 +59,35 @@ void PdfPageRenderer::run(const QString &path)
 {
     // Opened here and destroyed here: the document is this thread's.
     const std::unique_ptr<pdf::Document> document = pdf::Document::open(path);
+    LayoutReading reading{document.get(), nullptr};
     bool reported = false;
+    bool layoutLeft = false; // more of the layout to read while idle
     for (;;) {
-        Job job;
+        std::optional<Job> job;
+        std::unique_ptr<LayoutPromise> layout;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.isEmpty(); });
+            if (!layoutLeft)
+                m_wake.wait(lock, [this] { return m_stopping || m_layout || !m_jobs.isEmpty(); });
             if (m_stopping)
                 return;
-            job = m_jobs.takeFirst();
+            if (m_layout)
+                layout = std::move(m_layout);
+            else if (!m_jobs.isEmpty())
+                job = m_jobs.takeFirst();
+        }
+        if (layout) {
+            layoutLeft = answerLayout(*layout, reading);
+            continue;
+        }
+        if (!job) { // no page waits to be rendered: read on
+            layoutLeft = readMoreLayout(reading);
+            continue;
         }
         QImage image;
         if (document) {
             try {
-                image = document->renderPage(job.pageIndex, job.pixelSize, pdf::PageBox::Crop);
+                image = document->renderPage(job->pageIndex, job->pixelSize, pdf::PageBox::Crop);
             } catch (const Error &error) {
                 if (!reported)
                     printLine(QStringLiteral("Could not render a page of %1: %2").arg(path, error.description()));
@@ -61,12 +98,53 @@ void PdfPageRenderer::run(const QString &path)
         {
             std::lock_guard lock(m_mutex);
             first = m_results.isEmpty();
-            m_results.append(Result{job, std::move(image)});
+            m_results.append(Result{*job, std::move(image)});
         }
         // The renderer outlives this thread, so the call finds it; one wake-up per batch.
         if (first)
             QMetaObject::invokeMethod(this, &PdfPageRenderer::deliverResults, Qt::QueuedConnection);
     }
+}
+
+bool PdfPageRenderer::answerLayout(LayoutPromise &promise, LayoutReading &reading)
+{
+    if (!reading.document) {
+        promise.addResult(std::nullopt);
+        promise.finish();
+        return false;
+    }
+    reading.sizes = std::make_unique<PageSizeReader>(*reading.document);
+    reading.sizes->readNext(FIRST_LAYOUT_PAGES);
+    DocumentLayout layout;
+    layout.pageSizes = reading.sizes->sizesWithEstimates();
+    layout.complete = reading.sizes->atEnd();
+    if (layout.complete) {
+        layout.outline = DocumentLayout::readOutline(*reading.document);
+        reading.sizes.reset();
+    }
+    const bool more = !layout.complete;
+    promise.addResult(std::move(layout));
+    promise.finish();
+    return more;
+}
+
+bool PdfPageRenderer::readMoreLayout(LayoutReading &reading)
+{
+    if (!reading.sizes)
+        return false;
+    // Posted after the layout's answer, so they reach the receiver after the answer has.
+    if (!reading.sizes->atEnd()) {
+        const int first = reading.sizes->pagesRead();
+        QList<QSizeF> sizes = reading.sizes->readNext(LAYOUT_RUN_PAGES);
+        QMetaObject::invokeMethod(
+            this, [this, first, sizes = std::move(sizes)] { Q_EMIT pageSizesRead(first, sizes); }, Qt::QueuedConnection);
+        return true;
+    }
+    QList<OutlineElement> outline = DocumentLayout::readOutline(*reading.document);
+    reading.sizes.reset();
+    QMetaObject::invokeMethod(
+        this, [this, outline = std::move(outline)] { Q_EMIT outlineRead(outline); }, Qt::QueuedConnection);
+    return false;
 }
 
 void PdfPageRenderer::deliverResults()

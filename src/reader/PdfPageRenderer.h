@@ -1,13 +1,20 @@
 #pragma once
 
+#include "reader/DocumentLayout.h"
+
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace quarrylume {
@@ -15,6 +22,9 @@ namespace quarrylume {
 // Renders pages of one PDF file on a thread of its own, which opens its own document of the
 // file (a document belongs to the thread that opened it). Only the latest wishes are kept:
 // each render() call replaces the jobs not yet started. Results arrive on the owner's thread.
+//
+// The same thread can read the file's layout, so opening a reader costs one open of the file
+// besides the GUI thread's, and page 1 is drawn without waiting for every page's size.
 class PdfPageRenderer : public QObject {
     Q_OBJECT
 public:
@@ -25,28 +35,50 @@ public:
         bool operator==(const Job &) const = default;
     };
 
+    // Pages whose sizes the first answer of readLayout() holds; the rest follow in runs of
+    // LAYOUT_RUN_PAGES, each read while no page waits to be rendered.
+    static constexpr int FIRST_LAYOUT_PAGES = 16;
+    static constexpr int LAYOUT_RUN_PAGES = 128;
+
     explicit PdfPageRenderer(const QString &path, QObject *parent = nullptr);
     ~PdfPageRenderer() override; // waits for the page being rendered
+
+    // The layout of the renderer's document; none when the file is not a readable PDF (or the
+    // renderer went first). Of a longer document it holds the first pages' sizes, estimates
+    // for the others (`complete` false) and no outline; pageSizesRead() then brings the
+    // others' sizes and outlineRead() the outline. Once per renderer.
+    QFuture<std::optional<DocumentLayout>> readLayout();
 
     void render(QList<Job> jobs);
 
 Q_SIGNALS:
     // Also for a page that could not be rendered (a null image), so it is not asked again and again.
     void rendered(int pageIndex, quint64 tag, QImage image);
+    // The sizes of the pages from `firstPage` on, replacing their estimates.
+    void pageSizesRead(int firstPage, QList<QSizeF> sizes);
+    void outlineRead(QList<OutlineElement> outline);
 
 private:
     struct Result {
         Job job;
         QImage image;
     };
+    using LayoutPromise = QPromise<std::optional<DocumentLayout>>;
     void run(const QString &path);
     void deliverResults();
+    // The thread's reading of the layout, which belongs to it; each step returns whether
+    // anything is left to read.
+    struct LayoutReading;
+    bool answerLayout(LayoutPromise &promise, LayoutReading &reading);
+    bool readMoreLayout(LayoutReading &reading);
 
-    // Jobs and results cross threads only under this lock, so the hand-over is plain to see.
+    // Jobs, results and the layout wish cross threads only under this lock, so the
+    // hand-over is plain to see.
     std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Job> m_jobs;
     QList<Result> m_results;
+    std::unique_ptr<LayoutPromise> m_layout; // asked for and not yet answered
     bool m_stopping = false;
     std::thread m_thread; // last: starts after the members it uses exist
 };
