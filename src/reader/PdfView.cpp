@@ -182,7 +182,12 @@ void PdfView::correctPageSizes(int firstPage, const QList<QSizeF> &sizes)
         return;
     for (int page : std::as_const(changed))
         m_cache.remove(page); // drawn for the estimate's shape
-    const PdfViewLocation here = currentLocation();
+    // The current page stays where it is on screen (the column's end permitting).
+    PdfViewLocation here = currentLocation();
+    if (m_currentPage) {
+        const QRectF rect = pageRectInViewport(*m_currentPage);
+        here = {*m_currentPage, QPointF(std::max(-rect.left(), 0.0), -rect.top()) / m_scale};
+    }
     const std::optional<int> pinned = m_pinnedPage;
     layoutPages();
     if (m_autoScales)
