@@ -47,9 +47,10 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
     // the GUI thread opens its own for text and selections.
     auto renderer = std::make_unique<PdfPageRenderer>(path);
     auto reading = renderer->readLayout();
-    std::optional<DocumentLayout> layout = co_await reading;
+    co_await reading;
     if (!self)
         co_return;
+    std::optional<DocumentLayout> layout = renderer->takeLayout();
     {
         std::shared_ptr<pdf::Document> document;
         if (layout)

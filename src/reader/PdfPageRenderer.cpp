@@ -6,6 +6,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 namespace quarrylume {
 
 struct PdfPageRenderer::LayoutReading {
@@ -27,23 +29,27 @@ PdfPageRenderer::~PdfPageRenderer()
     }
     m_wake.notify_all();
     m_thread.join();
-    if (m_layout) { // never answered: the awaiting side still gets one
-        m_layout->addResult(std::nullopt);
-        m_layout->finish();
-    }
+    if (m_layoutWish) // never answered: the awaiting side still hears the end
+        m_layoutWish->finish();
 }
 
-QFuture<std::optional<DocumentLayout>> PdfPageRenderer::readLayout()
+QFuture<void> PdfPageRenderer::readLayout()
 {
     auto promise = std::make_unique<LayoutPromise>();
-    QFuture<std::optional<DocumentLayout>> future = promise->future();
+    QFuture<void> future = promise->future();
     promise->start();
     {
         std::lock_guard lock(m_mutex);
-        m_layout = std::move(promise);
+        m_layoutWish = std::move(promise);
     }
     m_wake.notify_all();
     return future;
+}
+
+std::optional<DocumentLayout> PdfPageRenderer::takeLayout()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_layout, std::nullopt);
 }
 
 void PdfPageRenderer::render(QList<Job> jobs)
@@ -68,11 +74,11 @@ void PdfPageRenderer::run(const QString &path)
         {
             std::unique_lock lock(m_mutex);
             if (!layoutLeft)
-                m_wake.wait(lock, [this] { return m_stopping || m_layout || !m_jobs.isEmpty(); });
+                m_wake.wait(lock, [this] { return m_stopping || m_layoutWish || !m_jobs.isEmpty(); });
             if (m_stopping)
                 return;
-            if (m_layout)
-                layout = std::move(m_layout);
+            if (m_layoutWish)
+                layout = std::move(m_layoutWish);
             else if (!m_jobs.isEmpty())
                 job = m_jobs.takeFirst();
         }
@@ -94,22 +100,22 @@ void PdfPageRenderer::run(const QString &path)
                 reported = true;
             }
         }
-        bool first = false;
-        {
-            std::lock_guard lock(m_mutex);
-            first = m_results.isEmpty();
-            m_results.append(Result{*job, std::move(image)});
-        }
-        // The renderer outlives this thread, so the call finds it; one wake-up per batch.
-        if (first)
-            QMetaObject::invokeMethod(this, &PdfPageRenderer::deliverResults, Qt::QueuedConnection);
+        std::lock_guard lock(m_mutex);
+        m_results.append(Result{*job, std::move(image)});
+        scheduleDelivery();
     }
+}
+
+void PdfPageRenderer::scheduleDelivery()
+{
+    // The renderer outlives its thread, so the call finds it; one wake-up per batch.
+    if (!std::exchange(m_deliveryQueued, true))
+        QMetaObject::invokeMethod(this, &PdfPageRenderer::deliverResults, Qt::QueuedConnection);
 }
 
 bool PdfPageRenderer::answerLayout(LayoutPromise &promise, LayoutReading &reading)
 {
     if (!reading.document) {
-        promise.addResult(std::nullopt);
         promise.finish();
         return false;
     }
@@ -123,7 +129,10 @@ bool PdfPageRenderer::answerLayout(LayoutPromise &promise, LayoutReading &readin
         reading.sizes.reset();
     }
     const bool more = !layout.complete;
-    promise.addResult(std::move(layout));
+    {
+        std::lock_guard lock(m_mutex);
+        m_layout = std::move(layout);
+    }
     promise.finish();
     return more;
 }
@@ -132,30 +141,41 @@ bool PdfPageRenderer::readMoreLayout(LayoutReading &reading)
 {
     if (!reading.sizes)
         return false;
-    // Posted after the layout's answer, so they reach the receiver after the answer has.
+    // Queued after the layout's answer, so they reach the receiver after the answer has.
     if (!reading.sizes->atEnd()) {
         const int first = reading.sizes->pagesRead();
         QList<QSizeF> sizes = reading.sizes->readNext(LAYOUT_RUN_PAGES);
-        QMetaObject::invokeMethod(
-            this, [this, first, sizes = std::move(sizes)] { Q_EMIT pageSizesRead(first, sizes); }, Qt::QueuedConnection);
+        std::lock_guard lock(m_mutex);
+        m_sizeRuns.append(SizeRun{first, std::move(sizes)});
+        scheduleDelivery();
         return true;
     }
     QList<OutlineElement> outline = DocumentLayout::readOutline(*reading.document);
     reading.sizes.reset();
-    QMetaObject::invokeMethod(
-        this, [this, outline = std::move(outline)] { Q_EMIT outlineRead(outline); }, Qt::QueuedConnection);
+    std::lock_guard lock(m_mutex);
+    m_outline = std::move(outline);
+    scheduleDelivery();
     return false;
 }
 
 void PdfPageRenderer::deliverResults()
 {
     QList<Result> results;
+    QList<SizeRun> sizeRuns;
+    std::optional<QList<OutlineElement>> outline;
     {
         std::lock_guard lock(m_mutex);
         results.swap(m_results);
+        sizeRuns.swap(m_sizeRuns);
+        outline.swap(m_outline);
+        m_deliveryQueued = false;
     }
     for (const Result &result : std::as_const(results))
         Q_EMIT rendered(result.job.pageIndex, result.job.tag, result.image);
+    for (const SizeRun &run : std::as_const(sizeRuns))
+        Q_EMIT pageSizesRead(run.firstPage, run.sizes);
+    if (outline)
+        Q_EMIT outlineRead(*outline);
 }
 
 } // namespace quarrylume

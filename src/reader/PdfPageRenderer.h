@@ -43,11 +43,14 @@ public:
     explicit PdfPageRenderer(const QString &path, QObject *parent = nullptr);
     ~PdfPageRenderer() override; // waits for the page being rendered
 
-    // The layout of the renderer's document; none when the file is not a readable PDF (or the
-    // renderer went first). Of a longer document it holds the first pages' sizes, estimates
-    // for the others (`complete` false) and no outline; pageSizesRead() then brings the
-    // others' sizes and outlineRead() the outline. Once per renderer.
-    QFuture<std::optional<DocumentLayout>> readLayout();
+    // Asks for the layout of the renderer's document, read on its thread before any page is
+    // rendered; the future finishes when takeLayout() has it. Once per renderer.
+    QFuture<void> readLayout();
+    // None when the file is not a readable PDF (or the renderer went first). Of a longer
+    // document it holds the first pages' sizes, estimates for the others (`complete` false)
+    // and no outline; pageSizesRead() then brings the others' sizes and outlineRead() the
+    // outline.
+    std::optional<DocumentLayout> takeLayout();
 
     void render(QList<Job> jobs);
 
@@ -63,8 +66,14 @@ private:
         Job job;
         QImage image;
     };
-    using LayoutPromise = QPromise<std::optional<DocumentLayout>>;
+    struct SizeRun {
+        int firstPage;
+        QList<QSizeF> sizes;
+    };
+    using LayoutPromise = QPromise<void>;
     void run(const QString &path);
+    // Queues a delivery when none is queued yet; call with the lock held.
+    void scheduleDelivery();
     void deliverResults();
     // The thread's reading of the layout, which belongs to it; each step returns whether
     // anything is left to read.
@@ -72,13 +81,17 @@ private:
     bool answerLayout(LayoutPromise &promise, LayoutReading &reading);
     bool readMoreLayout(LayoutReading &reading);
 
-    // Jobs, results and the layout wish cross threads only under this lock, so the
-    // hand-over is plain to see.
+    // Jobs, results and the layout cross threads only under this lock, so the hand-over is
+    // plain to see (also to the thread sanitizer, which cannot see inside Qt's queues).
     std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Job> m_jobs;
     QList<Result> m_results;
-    std::unique_ptr<LayoutPromise> m_layout; // asked for and not yet answered
+    QList<SizeRun> m_sizeRuns;
+    std::optional<QList<OutlineElement>> m_outline;
+    bool m_deliveryQueued = false;
+    std::unique_ptr<LayoutPromise> m_layoutWish; // asked for and not yet answered
+    std::optional<DocumentLayout> m_layout;     // answered and not yet taken
     bool m_stopping = false;
     std::thread m_thread; // last: starts after the members it uses exist
 };
