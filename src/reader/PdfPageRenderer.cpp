@@ -68,13 +68,17 @@ void PdfPageRenderer::run(const QString &path)
     LayoutReading reading{document.get(), nullptr};
     bool reported = false;
     bool layoutLeft = false; // more of the layout to read while idle
+    bool firstPageDone = false; // the reading of the rest waits for it, up to FIRST_PAGE_WAIT
     for (;;) {
         std::optional<Job> job;
         std::unique_ptr<LayoutPromise> layout;
         {
             std::unique_lock lock(m_mutex);
+            const auto wanted = [this] { return m_stopping || m_layoutWish || !m_jobs.isEmpty(); };
             if (!layoutLeft)
-                m_wake.wait(lock, [this] { return m_stopping || m_layoutWish || !m_jobs.isEmpty(); });
+                m_wake.wait(lock, wanted);
+            else if (!firstPageDone)
+                firstPageDone = !m_wake.wait_for(lock, FIRST_PAGE_WAIT, wanted);
             if (m_stopping)
                 return;
             if (m_layoutWish)
@@ -100,6 +104,7 @@ void PdfPageRenderer::run(const QString &path)
                 reported = true;
             }
         }
+        firstPageDone = true;
         std::lock_guard lock(m_mutex);
         m_results.append(Result{*job, std::move(image)});
         scheduleDelivery();

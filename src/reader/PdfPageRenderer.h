@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -36,9 +37,13 @@ public:
     };
 
     // Pages whose sizes the first answer of readLayout() holds; the rest follow in runs of
-    // LAYOUT_RUN_PAGES, each read while no page waits to be rendered.
+    // LAYOUT_RUN_PAGES, each read while no page waits to be rendered, from the first page's
+    // rendering on.
     static constexpr int FIRST_LAYOUT_PAGES = 16;
-    static constexpr int LAYOUT_RUN_PAGES = 128;
+    static constexpr int LAYOUT_RUN_PAGES = 64;
+    // The first page asked for is rendered before the rest of the layout is read, unless no
+    // page is asked for that long.
+    static constexpr std::chrono::milliseconds FIRST_PAGE_WAIT{100};
 
     explicit PdfPageRenderer(const QString &path, QObject *parent = nullptr);
     ~PdfPageRenderer() override; // waits for the page being rendered
