@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -157,14 +158,16 @@ std::optional<double> firstPageMs(const QString &path)
     auto *window = new PDFViewerWindow(PDFOpenRequest::make(QUrl::fromLocalFile(path)));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     FirstPageWatch watch(*window->controller().pdfView());
+    QTimer tick; // wakes the wait below where nothing else happens (a page that is never drawn)
+    tick.start(50);
     window->show();
-    // The paint that drew the pixels is over once the events of its turn are.
+    // The paint that drew the pixels is over once the events of its batch are.
     while (!watch.painting() && timer.elapsed() < GIVE_UP_MS)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const std::optional<double> ms =
         watch.painting() ? std::optional(double(timer.nsecsElapsed()) / 1e6) : std::nullopt;
     while (!window->pane()->documentHost()->hasFinishedLoading())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     delete window;
     QApplication::processEvents();
     return ms;
