@@ -1,6 +1,6 @@
 // quarrylume-reader-open FILE [--repeat N]: how soon a reader window on FILE
 // shows its first page ("first_page_ms": from the window's open request until
-// the first visible page has been painted with its rendered pixels), and what
+// the paint that draws the first visible page with its rendered pixels), and what
 // handing a document to a reader costs the GUI thread, step by step, in two
 // ways: with the page sizes and outline read on the GUI thread
 // ("gui_reads_layout", as a plain setDocument does) and with them read on a
@@ -127,25 +127,31 @@ double medianOf(std::vector<double> values)
     return std::round(values[values.size() / 2] * 10) / 10;
 }
 
-// Tells when the page view paints its current page with the renderer's pixels.
+// Tells when the page view starts the paint that draws its current page with the renderer's
+// pixels, on `clock`.
 class FirstPageWatch : public QObject {
 public:
-    explicit FirstPageWatch(PdfView &view) : m_view(view) { view.viewport()->installEventFilter(this); }
-    bool painting() const { return m_painting; }
+    FirstPageWatch(PdfView &view, const QElapsedTimer &clock) : m_view(view), m_clock(clock)
+    {
+        view.viewport()->installEventFilter(this);
+    }
+    std::optional<double> paintedMs() const { return m_paintedMs; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && !m_paintedMs) {
             const std::optional<int> page = m_view.currentPageIndex();
-            m_painting = m_painting || (page && m_view.hasRenderedPage(*page));
+            if (page && m_view.hasRenderedPage(*page))
+                m_paintedMs = double(m_clock.nsecsElapsed()) / 1e6;
         }
         return false;
     }
 
 private:
     PdfView &m_view;
-    bool m_painting = false;
+    const QElapsedTimer &m_clock;
+    std::optional<double> m_paintedMs;
 };
 
 // From the window's construction for its request until its first visible page is painted
@@ -157,15 +163,13 @@ std::optional<double> firstPageMs(const QString &path)
     timer.start();
     auto *window = new PDFViewerWindow(PDFOpenRequest::make(QUrl::fromLocalFile(path)));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    FirstPageWatch watch(*window->controller().pdfView());
+    FirstPageWatch watch(*window->controller().pdfView(), timer);
     QTimer tick; // wakes the wait below where nothing else happens (a page that is never drawn)
     tick.start(50);
     window->show();
-    // The paint that drew the pixels is over once the events of its batch are.
-    while (!watch.painting() && timer.elapsed() < GIVE_UP_MS)
+    while (!watch.paintedMs() && timer.elapsed() < GIVE_UP_MS)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const std::optional<double> ms =
-        watch.painting() ? std::optional(double(timer.nsecsElapsed()) / 1e6) : std::nullopt;
+    const std::optional<double> ms = watch.paintedMs();
     while (!window->pane()->documentHost()->hasFinishedLoading())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     delete window;

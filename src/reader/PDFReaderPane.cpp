@@ -98,6 +98,8 @@ PDFReaderPane::PDFReaderPane(PDFViewerController &controller, const QString &pat
                              QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
+    // Made first: it starts opening the file while the rest is built.
+    m_host = new PDFKitView(controller, path, targetPage, this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -115,7 +117,6 @@ PDFReaderPane::PDFReaderPane(PDFViewerController &controller, const QString &pat
         m_sidebarDivider->setVisible(m_sidebarVisible);
     });
 
-    m_host = new PDFKitView(controller, path, targetPage, this);
     m_toggle = new QToolButton;
     m_toggle->setObjectName(QStringLiteral("sidebarToggle"));
     m_toggle->setToolTip(tr("Show or Hide Sidebar"));

@@ -39,7 +39,7 @@ public:
     // Pages whose sizes the first answer of readLayout() holds; the rest follow in runs of
     // LAYOUT_RUN_PAGES, each read while no page waits to be rendered, from the first page's
     // rendering on.
-    static constexpr int FIRST_LAYOUT_PAGES = 16;
+    static constexpr int FIRST_LAYOUT_PAGES = 1;
     static constexpr int LAYOUT_RUN_PAGES = 64;
     // The first page asked for is rendered before the rest of the layout is read, unless no
     // page is asked for that long.
