@@ -60,6 +60,11 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
             finishLoading();
             co_return;
         }
+        // The outline comes a turn later, or once the renderer has read it.
+        m_outlineAwaited = connect(&m_controller, &PDFViewerController::outlineChanged, this, [this] {
+            disconnect(m_outlineAwaited);
+            finishWhenBothDone();
+        });
         m_controller.setDocument(std::move(document), std::move(*layout), std::move(renderer));
     }
     if (!targetPage) {
@@ -87,6 +92,14 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
 
 void PDFKitView::finishLoading()
 {
+    m_stepsDone = true;
+    finishWhenBothDone();
+}
+
+void PDFKitView::finishWhenBothDone()
+{
+    if (!m_stepsDone || m_outlineAwaited || m_loaded)
+        return;
     m_loaded = true;
     Q_EMIT loadFinished();
 }

@@ -23,7 +23,8 @@ public:
                QWidget *parent = nullptr);
 
     void addOverlay(QWidget *widget, int inset);
-    // Whether the document load has ended, whatever its result.
+    // Whether the document load has ended, whatever its result: a document is shown at its
+    // target, with its outline.
     bool hasFinishedLoading() const { return m_loaded; }
 
 Q_SIGNALS:
@@ -33,10 +34,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadDocument(QString path, std::optional<qint64> targetPage);
     void finishLoading();
+    void finishWhenBothDone();
 
     PDFViewerController &m_controller;
     QGridLayout *m_layout;
     bool m_loaded = false;
+    bool m_stepsDone = false;
+    QMetaObject::Connection m_outlineAwaited; // connected while the outline is to come
 };
 
 } // namespace quarrylume
