@@ -1,15 +1,23 @@
-// quarrylume-reader-open FILE [--repeat N]: what opening a reader on FILE costs
-// the GUI thread, step by step, in two ways: with the page sizes and outline
-// read on the GUI thread ("gui_reads_layout", as a plain setDocument does) and
-// with them read on a worker and handed over ("worker_reads_layout", as the
-// reader window does). Prints one JSON object; each figure is the median of
-// the runs, in milliseconds. The widgets are shown offscreen.
+// quarrylume-reader-open FILE [--repeat N]: how soon a reader window on FILE
+// shows its first page ("first_page_ms": from the window's open request until
+// the paint that draws the first visible page with its rendered pixels), and what
+// handing a document to a reader costs the GUI thread, step by step, in two
+// ways: with the page sizes and outline read on the GUI thread
+// ("gui_reads_layout", as a plain setDocument does) and with them read on a
+// worker and handed over ("worker_reads_layout", as the reader window does).
+// Prints one JSON object; each figure is the median of the runs, in
+// milliseconds. "pages" is the page count the file claims, "readable_pages"
+// the pages its page tree can give. The widgets are shown offscreen.
 
 #include "model/ApplicationSettings.h"
 #include "model/Error.h"
 #include "pdf/Document.h"
 #include "reader/DocumentLayout.h"
+#include "reader/PDFKitView.h"
+#include "reader/PDFOpenRequest.h"
+#include "reader/PDFReaderPane.h"
 #include "reader/PDFViewerController.h"
+#include "reader/PDFViewerWindow.h"
 #include "reader/PdfThumbnailView.h"
 #include "reader/PdfView.h"
 
@@ -18,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <nlohmann/json.hpp>
@@ -111,6 +121,63 @@ Steps runOnce(const QString &path, bool workerReadsLayout, int &outlineItems)
     return steps;
 }
 
+// Rounded to a tenth; `values` is not empty.
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return std::round(values[values.size() / 2] * 10) / 10;
+}
+
+// Tells when the page view starts the paint that draws its current page with the renderer's
+// pixels, on `clock`.
+class FirstPageWatch : public QObject {
+public:
+    FirstPageWatch(PdfView &view, const QElapsedTimer &clock) : m_view(view), m_clock(clock)
+    {
+        view.viewport()->installEventFilter(this);
+    }
+    std::optional<double> paintedMs() const { return m_paintedMs; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_paintedMs) {
+            const std::optional<int> page = m_view.currentPageIndex();
+            if (page && m_view.hasRenderedPage(*page))
+                m_paintedMs = double(m_clock.nsecsElapsed()) / 1e6;
+        }
+        return false;
+    }
+
+private:
+    PdfView &m_view;
+    const QElapsedTimer &m_clock;
+    std::optional<double> m_paintedMs;
+};
+
+// From the window's construction for its request until its first visible page is painted
+// rendered; none when that does not happen within a minute (a first page that cannot be read).
+std::optional<double> firstPageMs(const QString &path)
+{
+    constexpr qint64 GIVE_UP_MS = 60'000;
+    QElapsedTimer timer;
+    timer.start();
+    auto *window = new PDFViewerWindow(PDFOpenRequest::make(QUrl::fromLocalFile(path)));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    FirstPageWatch watch(*window->controller().pdfView(), timer);
+    QTimer tick; // wakes the wait below where nothing else happens (a page that is never drawn)
+    tick.start(50);
+    window->show();
+    while (!watch.paintedMs() && timer.elapsed() < GIVE_UP_MS)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const std::optional<double> ms = watch.paintedMs();
+    while (!window->pane()->documentHost()->hasFinishedLoading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    delete window;
+    QApplication::processEvents();
+    return ms;
+}
+
 nlohmann::ordered_json medians(const std::vector<Steps> &runs)
 {
     nlohmann::ordered_json result;
@@ -121,8 +188,7 @@ nlohmann::ordered_json medians(const std::vector<Steps> &runs)
                 values.push_back(found->second);
         if (values.empty())
             continue;
-        std::sort(values.begin(), values.end());
-        result[name] = std::round(values[values.size() / 2] * 10) / 10;
+        result[name] = medianOf(std::move(values));
     }
     return result;
 }
@@ -148,6 +214,12 @@ int main(int argc, char **argv)
         repeat = std::max(1, QByteArray(argv[3]).toInt());
 
     try {
+        ReaderServices::shared(); // the library database is made once, before any timing
+        std::vector<double> firstPages;
+        for (int i = 0; i < repeat; ++i) {
+            if (const std::optional<double> ms = firstPageMs(path))
+                firstPages.push_back(*ms);
+        }
         int outlineItems = 0;
         std::vector<Steps> gui, worker;
         for (int i = 0; i < repeat; ++i) {
@@ -155,14 +227,24 @@ int main(int argc, char **argv)
             worker.push_back(runOnce(path, true, outlineItems));
         }
         int pages = 0;
-        if (const auto document = pdf::Document::open(path))
-            pages = document->pageCount();
+        int readablePages = 0;
+        if (const auto document = pdf::Document::open(path)) {
+            PageSizeReader reader(*document);
+            reader.readNext(reader.pageCount());
+            pages = reader.pageCount();
+            readablePages = pages - int(reader.unreadablePages().size());
+        }
+        nlohmann::ordered_json firstPage = nullptr;
+        if (!firstPages.empty())
+            firstPage = medianOf(std::move(firstPages));
         nlohmann::ordered_json result = {
             {"mode", "reader-open"},
             {"file", path.toStdString()},
             {"pages", pages},
+            {"readable_pages", readablePages},
             {"outline_items", outlineItems},
             {"runs", repeat},
+            {"first_page_ms", firstPage},
             {"gui_reads_layout", medians(gui)},
             {"worker_reads_layout", medians(worker)},
         };

@@ -196,10 +196,20 @@ QSizeF Document::pageSize(int pageIndex) const
     checkThread();
     if (!hasPage(pageIndex))
         return {};
+    // From the page's dictionary in the page tree, as the engine bounds a
+    // loaded page, without loading the page and its resources.
     fz_context *ctx = m_state->ctx();
-    const auto page = loadPage(ctx, m_state->doc.get(), pageIndex);
+    pdf_document *doc = m_state->doc.get();
     fz_rect bounds{};
-    engine::guarded(ctx, [&] { bounds = pdf_bound_page(ctx, page.get()); });
+    engine::guarded(ctx, [&] {
+        pdf_obj *page = pdf_lookup_page_obj(ctx, doc, pageIndex);
+        if (!pdf_is_dict(ctx, page))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot find page %d in page tree", pageIndex + 1);
+        fz_rect mediabox;
+        fz_matrix toPageSpace;
+        pdf_page_obj_transform(ctx, page, &mediabox, &toPageSpace);
+        bounds = fz_transform_rect(mediabox, toPageSpace);
+    });
     return {bounds.x1 - bounds.x0, bounds.y1 - bounds.y0};
 }
 

@@ -60,8 +60,9 @@ public:
     // and kept while the document is open. Null for a missing page.
     std::shared_ptr<const StructuredText> structuredText(int pageIndex) const;
 
-    // The size of the visible area (crop box) in points, rotation applied;
-    // an invalid size for a missing page.
+    // The size of the visible area (crop box) in points, rotation applied,
+    // read from the page tree without loading the page; an invalid size for
+    // a page index out of range. Throws when the page tree cannot give the page.
     QSizeF pageSize(int pageIndex) const;
 
     // The page's box rendered as large as fits into `fitInto` with its aspect

@@ -1,8 +1,8 @@
 #include "reader/PDFKitView.h"
 
-#include "model/OffThread.h"
 #include "pdf/Document.h"
 #include "reader/PDFViewerController.h"
+#include "reader/PdfPageRenderer.h"
 #include "reader/PdfView.h"
 
 #include <QCoroFuture>
@@ -14,8 +14,8 @@
 namespace quarrylume {
 
 PDFKitView::PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
-                       QThreadPool &pool, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_pool(pool), m_layout(new QGridLayout(this))
+                       QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_layout(new QGridLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     PdfView *view = controller.pdfView();
@@ -40,31 +40,33 @@ void PDFKitView::addOverlay(QWidget *widget, int inset)
 QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targetPage)
 {
     const QPointer<PDFKitView> self(this);
-    // A worker tries the file first, so a file that is no PDF never costs the GUI thread, and
-    // reads what touches every page (sizes, outline) there. A document belongs to the thread
-    // that opened it, so the GUI thread then opens its own.
-    auto checking = runOffThread(m_pool, [path]() -> std::optional<DocumentLayout> {
-        const auto document = pdf::Document::open(path);
-        if (!document)
-            return std::nullopt;
-        return DocumentLayout::read(*document);
-    });
-    auto layout = co_await checking;
+    m_controller.documentLoadStarted();
+    // The page renderer opens the file first, so a file that is no PDF never costs the GUI
+    // thread, and reads the layout from the page tree on its own thread; it then renders
+    // the pages from that same document. A document belongs to the thread that opened it, so
+    // the GUI thread opens its own for text and selections.
+    auto renderer = std::make_unique<PdfPageRenderer>(path);
+    auto reading = renderer->readLayout();
+    co_await reading;
     if (!self)
         co_return;
+    std::optional<DocumentLayout> layout = renderer->takeLayout();
     {
         std::shared_ptr<pdf::Document> document;
-        if (layout.succeeded() && layout.value())
+        if (layout)
             document = pdf::Document::open(path);
         if (!document) {
+            m_controller.documentLoadFailed();
             finishLoading();
             co_return;
         }
-        m_controller.setDocument(std::move(document), std::move(*layout.value()));
+        // The outline comes a turn later, or once the renderer has read it.
+        m_outlineAwaited = connect(&m_controller, &PDFViewerController::outlineChanged, this, [this] {
+            disconnect(m_outlineAwaited);
+            finishWhenBothDone();
+        });
+        m_controller.setDocument(std::move(document), std::move(*layout), std::move(renderer));
     }
-    // A request applied before the document was there could not search it: search now.
-    if (const auto &request = m_controller.request(); request && request->searchText && !request->searchText->isEmpty())
-        m_controller.performSearch();
     if (!targetPage) {
         finishLoading();
         co_return;
@@ -90,6 +92,14 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
 
 void PDFKitView::finishLoading()
 {
+    m_stepsDone = true;
+    finishWhenBothDone();
+}
+
+void PDFKitView::finishWhenBothDone()
+{
+    if (!m_stepsDone || m_outlineAwaited || m_loaded)
+        return;
     m_loaded = true;
     Q_EMIT loadFinished();
 }

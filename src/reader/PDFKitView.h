@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QThreadPool;
-
 namespace quarrylume {
 
 class PDFViewerController;
@@ -21,11 +19,12 @@ class PDFKitView : public QWidget {
 public:
     static constexpr int TARGET_DELAY_MS = 50;
 
-    PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage, QThreadPool &pool,
+    PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
                QWidget *parent = nullptr);
 
     void addOverlay(QWidget *widget, int inset);
-    // Whether the document load has ended, whatever its result.
+    // Whether the document load has ended, whatever its result: a document is shown at its
+    // target, with its outline.
     bool hasFinishedLoading() const { return m_loaded; }
 
 Q_SIGNALS:
@@ -35,11 +34,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadDocument(QString path, std::optional<qint64> targetPage);
     void finishLoading();
+    void finishWhenBothDone();
 
     PDFViewerController &m_controller;
-    QThreadPool &m_pool;
     QGridLayout *m_layout;
     bool m_loaded = false;
+    bool m_stepsDone = false;
+    QMetaObject::Connection m_outlineAwaited; // connected while the outline is to come
 };
 
 } // namespace quarrylume

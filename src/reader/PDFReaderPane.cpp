@@ -11,6 +11,7 @@
 #include "reader/PdfView.h"
 #include "reader/ReaderIcons.h"
 #include "reader/ReaderPlaceholder.h"
+#include "reader/RowActivation.h"
 #include "reader/SidebarRowDelegate.h"
 
 #include <QButtonGroup>
@@ -94,9 +95,11 @@ void appendOutline(QStandardItem *parent, const QList<OutlineElement> &elements,
 } // namespace
 
 PDFReaderPane::PDFReaderPane(PDFViewerController &controller, const QString &path, std::optional<qint64> targetPage,
-                             QThreadPool &pool, QWidget *parent)
+                             QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
+    // Made first: it starts opening the file while the rest is built.
+    m_host = new PDFKitView(controller, path, targetPage, this);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -114,7 +117,6 @@ PDFReaderPane::PDFReaderPane(PDFViewerController &controller, const QString &pat
         m_sidebarDivider->setVisible(m_sidebarVisible);
     });
 
-    m_host = new PDFKitView(controller, path, targetPage, pool, this);
     m_toggle = new QToolButton;
     m_toggle->setObjectName(QStringLiteral("sidebarToggle"));
     m_toggle->setToolTip(tr("Show or Hide Sidebar"));
@@ -248,7 +250,7 @@ QWidget *PDFReaderPane::buildOutlineTab()
     m_outlineTree->setUniformRowHeights(true);
     m_outlineTree->setTextElideMode(Qt::ElideRight);
     m_outlineTree->viewport()->setAutoFillBackground(false);
-    connect(m_outlineTree, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+    actOnClickOrReturn(m_outlineTree, [this](const QModelIndex &index) {
         const int page = index.data(DESTINATION_PAGE_ROLE).toInt();
         if (page < 0)
             return;
@@ -300,7 +302,7 @@ QWidget *PDFReaderPane::buildSearchTab()
     m_searchModel = new QStandardItemModel(this);
     m_searchList = sidebarList(m_searchStack);
     m_searchList->setModel(m_searchModel);
-    connect(m_searchList, &QListView::clicked, this, [this](const QModelIndex &index) {
+    actOnClickOrReturn(m_searchList, [this](const QModelIndex &index) {
         const auto texts = index.data(SidebarRowDelegate::ROW_TEXTS_ROLE).value<SidebarRowTexts>();
         if (texts.size() < 2)
             return;
@@ -325,7 +327,7 @@ QWidget *PDFReaderPane::buildBookmarksTab()
     m_bookmarkList->setModel(m_bookmarkModel);
     m_bookmarkList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_bookmarkList, &QListView::customContextMenuRequested, this, &PDFReaderPane::openBookmarkMenu);
-    connect(m_bookmarkList, &QListView::clicked, this, [this](const QModelIndex &index) {
+    actOnClickOrReturn(m_bookmarkList, [this](const QModelIndex &index) {
         const qint64 page = index.data(BOOKMARK_PAGE_ROLE).toLongLong();
         PdfView *view = m_controller.pdfView();
         const auto document = view->document();

@@ -16,7 +16,6 @@ class QListView;
 class QProgressBar;
 class QStackedWidget;
 class QStandardItemModel;
-class QThreadPool;
 class QToolButton;
 class QTreeView;
 
@@ -40,7 +39,7 @@ public:
 
     // `path` is the PDF file; `targetPage` the 1-based page to open at.
     PDFReaderPane(PDFViewerController &controller, const QString &path, std::optional<qint64> targetPage,
-                  QThreadPool &pool, QWidget *parent = nullptr);
+                  QWidget *parent = nullptr);
 
     bool isSidebarVisible() const { return m_sidebarVisible; }
     void setSidebarVisible(bool visible);

@@ -81,7 +81,9 @@ public:
     // The view's history and page, at once (after the window made it go back or forward).
     void refreshNavigationState();
     // Searches the paper now when the window's file is in the library and a
-    // text and a document are there; otherwise clears the results.
+    // text and a document are there; while the document is still loading, the
+    // search is seen running and starts when it arrives, with the text then
+    // current; otherwise clears the results.
     void performSearch();
 
     // The paper's bookmarks; empty without a paper or when they cannot be read.
@@ -89,11 +91,17 @@ public:
     // Deletes the bookmark and reloads the list; a failure is printed and keeps the list.
     QCoro::Task<> removeBookmark(QString bookmarkId);
 
-    // Shows the document (opened on the GUI thread, or null); the outline and
-    // page count follow one event-loop turn later.
+    // The window's document is being opened: a search asked for meanwhile waits for it.
+    void documentLoadStarted();
+    // The load ended without a document: a waiting search ends with no results.
+    void documentLoadFailed();
+    // Shows the document (opened on the GUI thread, or null), which ends a
+    // load; the outline and page count follow one event-loop turn later.
     void setDocument(std::shared_ptr<pdf::Document> document);
-    // The same with the document's layout read beforehand (off the GUI thread).
-    void setDocument(std::shared_ptr<pdf::Document> document, DocumentLayout layout);
+    // The same with the document's layout read beforehand (off the GUI thread)
+    // and, when given, the renderer that read it, kept to render the pages.
+    void setDocument(std::shared_ptr<pdf::Document> document, DocumentLayout layout,
+                     std::unique_ptr<PdfPageRenderer> renderer = nullptr);
     // The outline below a node's children, with fresh ids.
     static QList<OutlineElement> buildOutline(const QList<pdf::OutlineItem> &children);
 
@@ -122,6 +130,7 @@ private:
     void applyRequest();
     void scheduleSearch();
     QCoro::Task<> runSearch(QString paperId, QString query, LatestRequest::Ticket ticket);
+    void endDocumentLoad();
     std::optional<QString> paperId() const;
 
     void setOutline(const QList<OutlineElement> &value);
@@ -149,6 +158,9 @@ private:
     QTimer m_searchDebounce; // stopping it cancels the wait
     // The search whose answer is awaited; a newer one makes older answers stale.
     LatestRequest m_searches;
+    QMetaObject::Connection m_outlineArrival;
+    bool m_documentLoading = false;
+    bool m_searchAwaitsDocument = false; // asked for while the document was loading
     std::optional<QUuid> m_requestId;
     std::optional<PDFOpenRequest> m_request;
 };

@@ -1,11 +1,23 @@
 #include "reader/PDFViewerController.h"
 
+#include "model/Error.h"
 #include "reader/PassageLocator.h"
+#include "reader/PdfPageRenderer.h"
 #include "reader/PdfView.h"
 
 #include <QMetaObject>
 
 namespace quarrylume {
+
+void PDFViewerController::documentLoadStarted()
+{
+    m_documentLoading = true;
+}
+
+void PDFViewerController::documentLoadFailed()
+{
+    endDocumentLoad();
+}
 
 void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document)
 {
@@ -13,18 +25,25 @@ void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document)
     setDocument(std::move(document), std::move(layout));
 }
 
-void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document, DocumentLayout layout)
+void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document, DocumentLayout layout,
+                                      std::unique_ptr<PdfPageRenderer> renderer)
 {
     const int count = document ? document->pageCount() : 0;
+    // The outline of a layout still being read comes later, from the renderer's thread.
+    disconnect(m_outlineArrival);
+    if (renderer && !layout.complete)
+        m_outlineArrival = connect(renderer.get(), &PdfPageRenderer::outlineRead, this, &PDFViewerController::setOutline);
     if (m_pdfView)
-        m_pdfView->setDocument(std::move(document), std::move(layout.pageSizes));
+        m_pdfView->setDocument(std::move(document), std::move(layout.pageSizes), std::move(renderer));
     QMetaObject::invokeMethod(
         this,
-        [this, tree = std::move(layout.outline), count] {
-            setOutline(tree);
+        [this, tree = std::move(layout.outline), complete = layout.complete, count] {
+            if (complete)
+                setOutline(tree);
             setPageCount(count);
         },
         Qt::QueuedConnection);
+    endDocumentLoad();
 }
 
 QList<OutlineElement> PDFViewerController::buildOutline(const QList<pdf::OutlineItem> &children)
@@ -51,7 +70,13 @@ void PDFViewerController::jumpToPassage(const QString &text, qint64 page)
     if (!document || page < 1 || page > document->pageCount())
         return;
     const int pageIndex = int(page - 1);
-    if (const std::optional<pdf::Selection> selection = passage::locatePassage(text, *document, pageIndex)) {
+    std::optional<pdf::Selection> selection;
+    try {
+        selection = passage::locatePassage(text, *document, pageIndex);
+    } catch (const Error &error) {
+        m_pdfView->reportUnreadablePage(pageIndex, error);
+    }
+    if (selection) {
         m_pdfView->setCurrentSelection(*selection, true);
         m_pdfView->goToSelection(*selection);
         return;

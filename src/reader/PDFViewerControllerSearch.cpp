@@ -4,6 +4,7 @@
 #include "model/OffThread.h"
 
 #include <QCoroFuture>
+
 #include "reader/PdfView.h"
 #include "store/NativeSearchService.h"
 
@@ -17,7 +18,14 @@ void PDFViewerController::scheduleSearch()
 void PDFViewerController::performSearch()
 {
     LatestRequest::Ticket ticket = m_searches.start(); // the answer of a running search is now stale
+    m_searchAwaitsDocument = false;
     const std::optional<QString> paper = paperId();
+    if (paper && !m_searchText.isEmpty() && m_documentLoading) {
+        // Seen running until the document arrives; then searched with the text of that time.
+        m_searchAwaitsDocument = true;
+        setIsSearching(true);
+        return;
+    }
     if (paper && !m_searchText.isEmpty() && m_pdfView && m_pdfView->document()) {
         setIsSearching(true);
         runSearch(*paper, m_searchText, std::move(ticket)); // runs on by itself; guarded
@@ -25,6 +33,13 @@ void PDFViewerController::performSearch()
     }
     setIsSearching(false);
     setSearchResults({});
+}
+
+void PDFViewerController::endDocumentLoad()
+{
+    m_documentLoading = false;
+    if (m_searchAwaitsDocument)
+        performSearch();
 }
 
 QCoro::Task<> PDFViewerController::runSearch(QString paperId, QString query, LatestRequest::Ticket ticket)

@@ -55,7 +55,7 @@ PDFViewerWindow::PDFViewerWindow(PDFOpenRequest request, ReaderServices services
     setWindowTitle(verbatimWindowTitle(m_request.url.fileName()));
     resize(1100, 820);
 
-    m_pane = new PDFReaderPane(*m_controller, m_request.url.toLocalFile(), m_request.page, services.pool, this);
+    m_pane = new PDFReaderPane(*m_controller, m_request.url.toLocalFile(), m_request.page, this);
     setCentralWidget(m_pane);
     buildToolBar();
 

@@ -6,7 +6,14 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 namespace quarrylume {
+
+struct PdfPageRenderer::LayoutReading {
+    const pdf::Document *document = nullptr; // none: the file is not a readable PDF
+    std::unique_ptr<PageSizeReader> sizes;
+};
 
 PdfPageRenderer::PdfPageRenderer(const QString &path, QObject *parent)
     : QObject(parent), m_thread([this, path] { run(path); })
@@ -22,6 +29,27 @@ PdfPageRenderer::~PdfPageRenderer()
     }
     m_wake.notify_all();
     m_thread.join();
+    if (m_layoutWish) // never answered: the awaiting side still hears the end
+        m_layoutWish->finish();
+}
+
+QFuture<void> PdfPageRenderer::readLayout()
+{
+    auto promise = std::make_unique<LayoutPromise>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    {
+        std::lock_guard lock(m_mutex);
+        m_layoutWish = std::move(promise);
+    }
+    m_wake.notify_all();
+    return future;
+}
+
+std::optional<DocumentLayout> PdfPageRenderer::takeLayout()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_layout, std::nullopt);
 }
 
 void PdfPageRenderer::render(QList<Job> jobs)
@@ -37,47 +65,122 @@ void PdfPageRenderer::run(const QString &path)
 {
     // Opened here and destroyed here: the document is this thread's.
     const std::unique_ptr<pdf::Document> document = pdf::Document::open(path);
+    LayoutReading reading{document.get(), nullptr};
     bool reported = false;
+    bool layoutLeft = false; // more of the layout to read while idle
+    bool firstPageDone = false; // the reading of the rest waits for it, up to FIRST_PAGE_WAIT
     for (;;) {
-        Job job;
+        std::optional<Job> job;
+        std::unique_ptr<LayoutPromise> layout;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.isEmpty(); });
+            const auto wanted = [this] { return m_stopping || m_layoutWish || !m_jobs.isEmpty(); };
+            if (!layoutLeft)
+                m_wake.wait(lock, wanted);
+            else if (!firstPageDone)
+                firstPageDone = !m_wake.wait_for(lock, FIRST_PAGE_WAIT, wanted);
             if (m_stopping)
                 return;
-            job = m_jobs.takeFirst();
+            if (m_layoutWish)
+                layout = std::move(m_layoutWish);
+            else if (!m_jobs.isEmpty())
+                job = m_jobs.takeFirst();
+        }
+        if (layout) {
+            layoutLeft = answerLayout(*layout, reading);
+            continue;
+        }
+        if (!job) { // no page waits to be rendered: read on
+            layoutLeft = readMoreLayout(reading);
+            continue;
         }
         QImage image;
         if (document) {
             try {
-                image = document->renderPage(job.pageIndex, job.pixelSize, pdf::PageBox::Crop);
+                image = document->renderPage(job->pageIndex, job->pixelSize, pdf::PageBox::Crop);
             } catch (const Error &error) {
                 if (!reported)
                     printLine(QStringLiteral("Could not render a page of %1: %2").arg(path, error.description()));
                 reported = true;
             }
         }
-        bool first = false;
-        {
-            std::lock_guard lock(m_mutex);
-            first = m_results.isEmpty();
-            m_results.append(Result{job, std::move(image)});
-        }
-        // The renderer outlives this thread, so the call finds it; one wake-up per batch.
-        if (first)
-            QMetaObject::invokeMethod(this, &PdfPageRenderer::deliverResults, Qt::QueuedConnection);
+        firstPageDone = true;
+        std::lock_guard lock(m_mutex);
+        m_results.append(Result{*job, std::move(image)});
+        scheduleDelivery();
     }
+}
+
+void PdfPageRenderer::scheduleDelivery()
+{
+    // The renderer outlives its thread, so the call finds it; one wake-up per batch.
+    if (!std::exchange(m_deliveryQueued, true))
+        QMetaObject::invokeMethod(this, &PdfPageRenderer::deliverResults, Qt::QueuedConnection);
+}
+
+bool PdfPageRenderer::answerLayout(LayoutPromise &promise, LayoutReading &reading)
+{
+    if (!reading.document) {
+        promise.finish();
+        return false;
+    }
+    reading.sizes = std::make_unique<PageSizeReader>(*reading.document);
+    reading.sizes->readNext(FIRST_LAYOUT_PAGES);
+    DocumentLayout layout;
+    layout.pageSizes = reading.sizes->sizesWithEstimates();
+    layout.complete = reading.sizes->atEnd();
+    if (layout.complete) {
+        layout.outline = DocumentLayout::readOutline(*reading.document);
+        reading.sizes.reset();
+    }
+    const bool more = !layout.complete;
+    {
+        std::lock_guard lock(m_mutex);
+        m_layout = std::move(layout);
+    }
+    promise.finish();
+    return more;
+}
+
+bool PdfPageRenderer::readMoreLayout(LayoutReading &reading)
+{
+    if (!reading.sizes)
+        return false;
+    // Queued after the layout's answer, so they reach the receiver after the answer has.
+    if (!reading.sizes->atEnd()) {
+        const int first = reading.sizes->pagesRead();
+        QList<QSizeF> sizes = reading.sizes->readNext(LAYOUT_RUN_PAGES);
+        std::lock_guard lock(m_mutex);
+        m_sizeRuns.append(SizeRun{first, std::move(sizes)});
+        scheduleDelivery();
+        return true;
+    }
+    QList<OutlineElement> outline = DocumentLayout::readOutline(*reading.document);
+    reading.sizes.reset();
+    std::lock_guard lock(m_mutex);
+    m_outline = std::move(outline);
+    scheduleDelivery();
+    return false;
 }
 
 void PdfPageRenderer::deliverResults()
 {
     QList<Result> results;
+    QList<SizeRun> sizeRuns;
+    std::optional<QList<OutlineElement>> outline;
     {
         std::lock_guard lock(m_mutex);
         results.swap(m_results);
+        sizeRuns.swap(m_sizeRuns);
+        outline.swap(m_outline);
+        m_deliveryQueued = false;
     }
     for (const Result &result : std::as_const(results))
         Q_EMIT rendered(result.job.pageIndex, result.job.tag, result.image);
+    for (const SizeRun &run : std::as_const(sizeRuns))
+        Q_EMIT pageSizesRead(run.firstPage, run.sizes);
+    if (outline)
+        Q_EMIT outlineRead(*outline);
 }
 
 } // namespace quarrylume

@@ -45,6 +45,20 @@ public:
         endResetModel();
     }
 
+    // New sizes for the same pages: the rows keep their images and are laid out again.
+    void correctPageSizes(QList<QSizeF> pageSizes)
+    {
+        if (pageSizes.size() != m_pageSizes.size())
+            return;
+        Q_EMIT layoutAboutToBeChanged();
+        for (qsizetype row = 0; row < pageSizes.size(); ++row) {
+            if (pageSizes[row] != m_pageSizes[row])
+                m_images.remove(int(row)); // drawn for the old shape
+        }
+        m_pageSizes = std::move(pageSizes);
+        Q_EMIT layoutChanged();
+    }
+
     void setImage(int row, const QImage &image)
     {
         if (row < 0 || row >= m_pageSizes.size())
@@ -163,6 +177,8 @@ void PdfThumbnailView::setPdfView(PdfView *view)
     if (view) {
         m_viewConnections.append(connect(view, &PdfView::documentChanged, this, &PdfThumbnailView::reload));
         m_viewConnections.append(connect(view, &PdfView::pageChanged, this, &PdfThumbnailView::followCurrentPage));
+        m_viewConnections.append(connect(view, &PdfView::pageSizesChanged, this,
+                                         [this] { m_model->correctPageSizes(m_view->pageSizes()); }));
     }
     reload();
 }
@@ -193,15 +209,8 @@ bool PdfThumbnailView::hasThumbnail(int pageIndex) const
 void PdfThumbnailView::reload()
 {
     m_renderer.reset();
-    const auto document = m_view ? m_view->document() : nullptr;
-    QList<QSizeF> sizes;
-    if (document) {
-        // The view laid its pages out already; their sizes come from there, not from the document.
-        sizes = m_view->pageSizes();
-        m_renderer = std::make_unique<PdfPageRenderer>(document->path());
-        connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfThumbnailView::onThumbnailRendered);
-    }
-    m_model->reset(std::move(sizes), m_thumbnailSize);
+    // The view laid its pages out already; their sizes come from there, not from the document.
+    m_model->reset(m_view && m_view->document() ? m_view->pageSizes() : QList<QSizeF>(), m_thumbnailSize);
     followCurrentPage();
     // The rows are laid out on the next turn of the event loop.
     QMetaObject::invokeMethod(this, &PdfThumbnailView::requestVisibleThumbnails, Qt::QueuedConnection);
@@ -221,13 +230,19 @@ void PdfThumbnailView::followCurrentPage()
 
 void PdfThumbnailView::requestVisibleThumbnails()
 {
-    if (!m_renderer)
+    if (!isVisible() || m_model->rowCount() == 0)
         return;
+    const auto document = m_view ? m_view->document() : nullptr;
+    if (!document)
+        return;
+    if (!m_renderer) {
+        // Opened only once thumbnails are seen: a reader that never shows them never opens the file a third time.
+        m_renderer = std::make_unique<PdfPageRenderer>(document->path());
+        connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfThumbnailView::onThumbnailRendered);
+    }
     const qreal ratio = devicePixelRatioF();
     QList<PdfPageRenderer::Job> jobs;
     const QRect area = viewport()->rect();
-    if (!isVisible())
-        return;
     const QModelIndex first = indexAt(area.topLeft() + QPoint(area.width() / 2, 1));
     for (int row = first.isValid() ? first.row() : 0; row < m_model->rowCount(); ++row) {
         const QRect rect = visualRect(m_model->index(row));

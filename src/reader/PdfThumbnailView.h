@@ -30,6 +30,8 @@ public:
 
     // Whether the page's thumbnail has arrived from the renderer.
     bool hasThumbnail(int pageIndex) const;
+    // Whether the thumbnails' own document of the file is open (it opens when they are first seen).
+    bool hasOpenedDocument() const { return m_renderer != nullptr; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,5 +1,8 @@
 #include "reader/PdfView.h"
 
+#include "model/Console.h"
+#include "model/Error.h"
+#include "reader/DocumentLayout.h"
 #include "reader/PdfPageRenderer.h"
 
 #include <QApplication>
@@ -64,24 +67,18 @@ PdfView::~PdfView() = default;
 
 void PdfView::setDocument(std::shared_ptr<pdf::Document> document)
 {
-    QList<QSizeF> sizes;
-    if (document) {
-        const int count = document->pageCount();
-        sizes.reserve(count);
-        for (int i = 0; i < count; ++i)
-            sizes.append(document->pageSize(i));
-    }
+    QList<QSizeF> sizes = document ? DocumentLayout::readPageSizes(*document) : QList<QSizeF>();
     setDocument(std::move(document), std::move(sizes));
 }
 
-void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF> pageSizes)
+void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF> pageSizes,
+                          std::unique_ptr<PdfPageRenderer> renderer)
 {
-    if (document && pageSizes.size() != document->pageCount()) {
-        setDocument(std::move(document));
-        return;
-    }
+    if (document && pageSizes.size() != document->pageCount())
+        pageSizes = DocumentLayout::readPageSizes(*document);
     m_renderer.reset();
     m_cache.clear();
+    m_unreadablePages.clear();
     m_document = std::move(document);
     m_back.clear();
     m_forward.clear();
@@ -93,8 +90,9 @@ void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF>
         m_pages.reserve(pageSizes.size());
         for (const QSizeF &size : std::as_const(pageSizes))
             m_pages.append(PageSlot{size, 0});
-        m_renderer = std::make_unique<PdfPageRenderer>(m_document->path());
+        m_renderer = renderer ? std::move(renderer) : std::make_unique<PdfPageRenderer>(m_document->path());
         connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
+        connect(m_renderer.get(), &PdfPageRenderer::pageSizesRead, this, &PdfView::correctPageSizes);
     }
     layoutPages();
     if (m_autoScales)
@@ -166,6 +164,39 @@ void PdfView::updateScrollBars()
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setRange(0, std::max(0, contentHeight - area.height()));
     verticalScrollBar()->setPageStep(area.height());
+}
+
+void PdfView::correctPageSizes(int firstPage, const QList<QSizeF> &sizes)
+{
+    if (firstPage < 0 || firstPage + sizes.size() > m_pages.size())
+        return;
+    QList<int> changed;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        PageSlot &slot = m_pages[firstPage + i];
+        if (slot.size != sizes[i]) {
+            slot.size = sizes[i];
+            changed.append(int(firstPage + i));
+        }
+    }
+    if (changed.isEmpty())
+        return;
+    for (int page : std::as_const(changed))
+        m_cache.remove(page); // drawn for the estimate's shape
+    // The current page stays where it is on screen (the column's end permitting).
+    PdfViewLocation here = currentLocation();
+    if (m_currentPage) {
+        const QRectF rect = pageRectInViewport(*m_currentPage);
+        here = {*m_currentPage, QPointF(std::max(-rect.left(), 0.0), -rect.top()) / m_scale};
+    }
+    const std::optional<int> pinned = m_pinnedPage;
+    layoutPages();
+    if (m_autoScales)
+        applyScale(fitWidthScale());
+    updateScrollBars();
+    scrollToLocation(here);
+    m_pinnedPage = pinned;
+    updateCurrentPage();
+    Q_EMIT pageSizesChanged();
 }
 
 QSizeF PdfView::pageSize(int pageIndex) const
@@ -380,11 +411,30 @@ void PdfView::setCurrentSelection(std::optional<pdf::Selection> selection, bool 
     Q_EMIT selectionChanged();
 }
 
+std::shared_ptr<const pdf::StructuredText> PdfView::pageText(int pageIndex) const
+{
+    if (!m_document || m_unreadablePages.contains(pageIndex))
+        return nullptr;
+    try {
+        return m_document->structuredText(pageIndex);
+    } catch (const Error &error) {
+        reportUnreadablePage(pageIndex, error);
+        return nullptr;
+    }
+}
+
+void PdfView::reportUnreadablePage(int pageIndex, const Error &error) const
+{
+    if (!m_document || m_unreadablePages.contains(pageIndex))
+        return;
+    m_unreadablePages.insert(pageIndex);
+    printLine(QStringLiteral("Could not read page %1 of %2: %3")
+                  .arg(QString::number(pageIndex + 1), m_document->path(), error.description()));
+}
+
 std::optional<qsizetype> PdfView::textOffsetAt(int pageIndex, QPointF pagePoint) const
 {
-    if (!m_document)
-        return std::nullopt;
-    const auto text = m_document->structuredText(pageIndex);
+    const auto text = pageText(pageIndex);
     if (!text || text->isEmpty())
         return std::nullopt;
     // The caret position nearest to the point: before or after the nearest character.
@@ -423,7 +473,7 @@ std::optional<pdf::Selection> PdfView::selectionBetween(int fromPage, qsizetype 
     }
     std::optional<pdf::Selection> result;
     for (int page = fromPage; page <= toPage; ++page) {
-        const auto text = m_document->structuredText(page);
+        const auto text = pageText(page);
         if (!text)
             continue;
         const qsizetype start = page == fromPage ? fromOffset : 0;

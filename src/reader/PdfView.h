@@ -3,6 +3,7 @@
 #include "pdf/Document.h"
 #include "pdf/Outline.h"
 #include "pdf/Selection.h"
+#include "reader/PdfPageRenderer.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>
@@ -11,6 +12,7 @@
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -18,7 +20,7 @@
 
 namespace quarrylume {
 
-class PdfPageRenderer;
+class Error;
 
 // Where a view is in a document: a page and a point on it (page space, points, top-left origin
 // like pdf::StructuredText). Used for the back/forward history.
@@ -39,9 +41,12 @@ public:
 
     // The document shown; must have been opened on the GUI thread. Null clears the view.
     void setDocument(std::shared_ptr<pdf::Document> document);
-    // The same with every page's size read beforehand (off the GUI thread); sizes that do not
-    // match the document's page count are read again here.
-    void setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF> pageSizes);
+    // The same with every page's size read beforehand (off the GUI thread) and, when given,
+    // the renderer that read them, which goes on to render the pages from its own document of
+    // the same file (else the view makes one); sizes that do not match the document's page
+    // count are read again here.
+    void setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF> pageSizes,
+                     std::unique_ptr<PdfPageRenderer> renderer = nullptr);
     std::shared_ptr<pdf::Document> document() const;
 
     // The page at the view's reference point (the page mostly visible / at the top);
@@ -77,6 +82,9 @@ public:
     void setPageBreakMargins(QMarginsF margins);
     QMarginsF pageBreakMargins() const;
 
+    // Replaces the sizes of the pages from `firstPage` on (estimates, until the renderer has
+    // read them); the place shown stays where it is, on the same page.
+    void correctPageSizes(int firstPage, const QList<QSizeF> &sizes);
     // A page's size in points as laid out; invalid for a missing page.
     QSizeF pageSize(int pageIndex) const;
     QList<QSizeF> pageSizes() const;
@@ -87,6 +95,8 @@ public:
     QRectF pageRectInViewport(int pageIndex) const;
     // The page-space point under a viewport position, with its page; none between pages.
     std::optional<PdfViewLocation> locationAt(QPointF viewportPosition) const;
+    // Prints that the engine could not read the page, once per page and document.
+    void reportUnreadablePage(int pageIndex, const Error &error) const;
     // Whether the page's image at the current scale has arrived from the renderer.
     bool hasRenderedPage(int pageIndex) const;
 
@@ -98,6 +108,7 @@ Q_SIGNALS:
     void pageChanged();      // the current page changed
     void selectionChanged(); // the current selection changed
     void documentChanged();  // setDocument() ran
+    void pageSizesChanged(); // correctPageSizes() changed some
     void scaleChanged();
 
 protected:
@@ -131,6 +142,8 @@ private:
     void jumpTo(const PdfViewLocation &location);
     void applyScale(double scale);
     std::optional<PdfViewLocation> nearestLocation(QPointF viewportPosition) const;
+    // The page's text; null for a page the engine cannot read.
+    std::shared_ptr<const pdf::StructuredText> pageText(int pageIndex) const;
     std::optional<qsizetype> textOffsetAt(int pageIndex, QPointF pagePoint) const;
     std::optional<pdf::Selection> selectionBetween(int fromPage, qsizetype fromOffset, int toPage,
                                                    qsizetype toOffset) const;
@@ -140,6 +153,7 @@ private:
 
     std::shared_ptr<pdf::Document> m_document;
     std::unique_ptr<PdfPageRenderer> m_renderer;
+    mutable QSet<int> m_unreadablePages; // reported already
     QList<PageSlot> m_pages;
     QMarginsF m_margins{4, 4, 4, 4};
     double m_scale = 1.0;

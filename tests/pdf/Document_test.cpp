@@ -216,6 +216,49 @@ TEST(Document, EngineFailureAfterOpeningIsAnError)
         EXPECT_FALSE(error.description().isEmpty());
     }
     EXPECT_EQ(document->pageText(0), "only page"); // still usable
+    EXPECT_EQ(document->pageSize(0), QSizeF(612, 792));
+    EXPECT_THROW(document->pageSize(1), Error);
+}
+
+TEST(Document, PageSizesComeFromThePageTreeAsTheLoadedPageIsBounded)
+{
+    // Written without a cross-reference table: the engine rebuilds it.
+    const QByteArray bytes = "%PDF-1.4\n"
+                             "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                             "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5"
+                             " /MediaBox [0 0 400 600] >> endobj\n"
+                             "3 0 obj << /Type /Page /Parent 2 0 R >> endobj\n"
+                             "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [50 50 350 250] >>"
+                             " endobj\n"
+                             "5 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate 90 >> endobj\n"
+                             "6 0 obj << /Type /Page /Parent 2 0 R /CropBox [0 0 100 500] /Rotate -90 >> endobj\n"
+                             "7 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /UserUnit 2 >> endobj\n"
+                             "trailer << /Root 1 0 R >>\n%%EOF\n";
+    TempDataFolder folder;
+    const QString path = folder.scratch() + "/boxes.pdf";
+    writeBytes(path, bytes);
+    const auto document = Document::open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->pageCount(), 5);
+    const struct {
+        QSizeF size;
+        const char *what;
+    } expected[] = {
+        {{400, 600}, "media box of the page tree node"},
+        {{300, 200}, "crop box inside the media box"},
+        {{792, 612}, "turned a quarter"},
+        {{500, 100}, "inherited media box cropped, turned back a quarter"},
+        {{600, 600}, "user unit of two points"},
+    };
+    for (int page = 0; page < 5; ++page) {
+        const QSizeF size = document->pageSize(page);
+        EXPECT_EQ(size, expected[page].size) << expected[page].what;
+        // The engine's own bounds of the loaded page have the same shape.
+        const QImage rendered = document->renderPage(page, QSize(1200, 1200), pdf::PageBox::Crop);
+        ASSERT_FALSE(rendered.isNull()) << expected[page].what;
+        EXPECT_NEAR(double(rendered.width()) / rendered.height(), size.width() / size.height(), 0.02)
+            << expected[page].what;
+    }
 }
 
 TEST(Document, OutlivesTheThreadThatOpenedIt)

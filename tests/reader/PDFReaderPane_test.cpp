@@ -9,7 +9,13 @@
 #include "reader/PdfView.h"
 #include "reader/ReaderPlaceholder.h"
 
+#include "reader/DocumentLayout.h"
+#include "reader/PDFSearchResult.h"
+
 #include <QAbstractButton>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QAction>
 #include <QIcon>
 #include <QLineEdit>
@@ -291,8 +297,10 @@ TEST_F(ReaderPaneTest, TargetPageOpeningsWithoutAPassage)
 TEST_F(ReaderPaneTest, ThumbnailsFollowAndDriveTheView)
 {
     PDFReaderPane &pane = open(request());
-    pane.setSidebarTab(PDFReaderPane::ThumbnailsTab);
     PdfThumbnailView *thumbnails = pane.thumbnails();
+    EXPECT_FALSE(thumbnails->hasOpenedDocument()) << "the thumbnails open the file only once they are seen";
+    pane.setSidebarTab(PDFReaderPane::ThumbnailsTab);
+    EXPECT_TRUE(thumbnails->hasOpenedDocument());
     EXPECT_EQ(thumbnails->thumbnailSize(), QSize(120, 160));
     ASSERT_EQ(thumbnails->model()->rowCount(), PAGE_COUNT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails->hasThumbnail(0); }, 10000));
@@ -304,6 +312,137 @@ TEST_F(ReaderPaneTest, ThumbnailsFollowAndDriveTheView)
     QTest::mouseClick(thumbnails->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(view().currentPageIndex(), 6);
     EXPECT_EQ(thumbnails->currentIndex().row(), 6);
+}
+
+TEST_F(ReaderPaneTest, ReturnOnAnOutlineHitOrBookmarkRowActsAsAClick)
+{
+    storeBookmark(QStringLiteral("B1"), 7, QStringLiteral("plain passage"));
+    PDFReaderPane &pane = open(request(std::nullopt, PAPER_ID, QStringLiteral("second")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isSearching() && !controller().searchResults().isEmpty(); },
+                                10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().bookmarks().isEmpty(); }, 10000));
+    const struct {
+        PDFReaderPane::Tab tab;
+        QAbstractItemView *list;
+        int row;
+        Qt::Key key;
+        int expectedPageIndex;
+    } cases[] = {
+        {PDFReaderPane::OutlineTab, pane.outlineTree(), 1, Qt::Key_Return, 3}, // "Methods"
+        {PDFReaderPane::SearchTab, pane.searchResultList(), 4, Qt::Key_Enter, 4},
+        {PDFReaderPane::BookmarksTab, pane.bookmarkList(), 0, Qt::Key_Return, 6},
+    };
+    for (const auto &row : cases) {
+        pane.setSidebarTab(row.tab);
+        row.list->setFocus();
+        row.list->setCurrentIndex(row.list->model()->index(row.row, 0));
+        ASSERT_NE(view().currentPageIndex(), row.expectedPageIndex) << "the current row alone goes nowhere";
+        QTest::keyClick(row.list, row.key, row.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(view().currentPageIndex(), row.expectedPageIndex) << "tab " << row.tab;
+    }
+    ASSERT_TRUE(view().currentSelection()) << "the hit's passage was selected";
+}
+
+TEST_F(ReaderPaneTest, ASearchAskedForBeforeTheDocumentArrivesRunsWhenItDoesWithTheFieldsText)
+{
+    window = new PDFViewerWindow(request(std::nullopt, PAPER_ID, QStringLiteral("first")), services());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 760);
+    window->show();
+    PDFReaderPane &pane = *window->pane();
+    // The event loop has not turned since: the document is still on its way.
+    ASSERT_FALSE(view().document());
+    EXPECT_EQ(pane.sidebarTab(), PDFReaderPane::SearchTab);
+    EXPECT_TRUE(pane.searchProgress()->isVisible());
+    EXPECT_NE(placeholderTitle(pane, PDFReaderPane::SearchTab), QStringLiteral("No Matches"));
+
+    pane.searchField()->selectAll();
+    QTest::keyClicks(pane.searchField(), QStringLiteral("second"));
+    ASSERT_FALSE(view().document());
+    EXPECT_TRUE(pane.searchProgress()->isVisible());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isSearching() && !controller().searchResults().isEmpty(); },
+                                10000));
+    ASSERT_EQ(controller().searchResults().size(), PAGE_COUNT);
+    for (const PDFSearchResult &hit : controller().searchResults())
+        EXPECT_TRUE(hit.snippet.contains(QStringLiteral("...second..."))) << hit.snippet.toStdString();
+}
+
+TEST_F(ReaderPaneTest, PagesThatCannotBeLoadedShowEmptyAndTheOthersReadNormally)
+{
+    // Three pages in a page tree that claims five.
+    PdfFixture fixture;
+    for (int i = 1; i <= 3; ++i)
+        fixture.pages.append(FixturePage{QStringLiteral("Page %1 first line\nsecond line of page %1").arg(i)});
+    QByteArray bytes = fixture.bytes();
+    const qsizetype claim = bytes.indexOf("/Count 3 >>");
+    ASSERT_GT(claim, 0);
+    bytes.replace(claim, 8, "/Count 5");
+    const QString damaged = folder.scratch() + QStringLiteral("/damaged.pdf");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    ::testing::internal::CaptureStdout();
+    open(PDFOpenRequest::make(QUrl::fromLocalFile(damaged), 3, std::nullopt, std::nullopt,
+                              QStringLiteral("second line of page 3")));
+    ASSERT_TRUE(view().document());
+    EXPECT_EQ(controller().pageCount(), 5);
+    EXPECT_EQ(view().pageSizes(), QList<QSizeF>(5, QSizeF(612, 792))) << "the missing pages take their neighbour's size";
+    ASSERT_TRUE(view().currentSelection()) << "a good page's passage is found";
+    EXPECT_EQ(view().currentSelection()->pages(), QList<int>{2});
+    view().goToPage(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().hasRenderedPage(0); }, 10000));
+
+    // A press on a page that cannot be loaded selects nothing; a hit there goes to the page.
+    view().goToPage(4);
+    const QPoint onPage = view().pageRectInViewport(4).intersected(QRectF(view().viewport()->rect())).center().toPoint();
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, onPage);
+    QTest::mouseMove(view().viewport(), onPage + QPoint(40, 10));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, onPage + QPoint(40, 10));
+    EXPECT_FALSE(view().currentSelection());
+    controller().jumpToPassage(QStringLiteral("anything"), 4);
+    EXPECT_EQ(view().currentPageIndex(), 3);
+    EXPECT_FALSE(view().currentSelection());
+
+    const QString out = QString::fromStdString(::testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(out.contains(QStringLiteral("Could not load 2 of 5 pages of ") + damaged)) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("Could not read page 5 of ")), 1) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("Could not read page 4 of ")), 1) << out.toStdString();
+}
+
+TEST_F(ReaderPaneTest, ALongDocumentShowsAtItsTargetPageWhileTheOtherSizesArrive)
+{
+    // Taller pages from page 21 on: the first answer's estimates are wrong for them.
+    PdfFixture fixture;
+    for (int i = 1; i <= 60; ++i)
+        fixture.pages.append(FixturePage{i <= 20 ? QStringLiteral("page %1").arg(i) : wordsText(1200)});
+    const QString path = folder.scratch() + QStringLiteral("/long.pdf");
+    fixture.writeTo(path);
+    const QList<QSizeF> sizes = DocumentLayout::readPageSizes(*pdf::Document::open(path));
+    ASSERT_NE(sizes[40], sizes[0]);
+
+    open(PDFOpenRequest::make(QUrl::fromLocalFile(path), 50));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().pageSizes() == sizes; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view().currentPageIndex(), 49);
+    EXPECT_EQ(controller().currentPage(), 50);
+    EXPECT_NEAR(view().pageRectInViewport(49).top(), view().pageBreakMargins().top() * view().scaleFactor(), 1.0);
+}
+
+TEST_F(ReaderPaneTest, TheDocumentLoadsWhileEverySearchAndBookmarkThreadIsBusy)
+{
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    const auto release = qScopeGuard([&] {
+        busy.release();
+        pool.waitForDone(); // before the semaphore goes
+    });
+    open(request());
+    EXPECT_TRUE(view().document());
+    EXPECT_EQ(controller().pageCount(), PAGE_COUNT);
 }
 
 // Renders a window to /tmp/reader.png for looking at; run with --gtest_also_run_disabled_tests.

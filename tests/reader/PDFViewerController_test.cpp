@@ -268,6 +268,36 @@ TEST_F(ReaderControllerTest, NoDocumentGivesEmptyResultsAtOnce)
     EXPECT_TRUE(controller->searchResults().isEmpty());
 }
 
+TEST_F(ReaderControllerTest, SearchAskedForWhileTheDocumentLoadsWaitsForIt)
+{
+    controller->documentLoadStarted();
+    controller->setRequest(libraryRequest(QStringLiteral("nothing")));
+    EXPECT_TRUE(controller->isSearching()) << "seen running, not ended without hits";
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->isSearching());
+    EXPECT_TRUE(controller->searchResults().isEmpty());
+
+    // The text typed meanwhile is the one searched when the document arrives.
+    controller->setSearchText(QStringLiteral("topology"));
+    readerWithDocument();
+    waitForSearchToEnd();
+    QList<int> pages;
+    for (const PDFSearchResult &hit : controller->searchResults())
+        pages.append(hit.pageIndex);
+    EXPECT_EQ(pages, (QList<int>{0, 2}));
+}
+
+TEST_F(ReaderControllerTest, SearchWaitingForADocumentThatNeverComesEndsWithoutHits)
+{
+    controller->documentLoadStarted();
+    controller->setRequest(libraryRequest(QStringLiteral("topology")));
+    ASSERT_TRUE(controller->isSearching());
+    controller->documentLoadFailed();
+    EXPECT_FALSE(controller->isSearching());
+    EXPECT_TRUE(controller->searchResults().isEmpty());
+}
+
 TEST_F(ReaderControllerTest, BookmarksLoadAndRemovalReloads)
 {
     storeBookmark(QStringLiteral("b2"), 3);

@@ -275,3 +275,26 @@ TEST_F(PdfViewTest, TakesPageSizesReadOnAnotherThread)
     EXPECT_EQ(view.pageSizes(), own);
     EXPECT_EQ(changed.count(), 2);
 }
+
+// Sizes that replace estimates while the document is shown keep the page in view where it was.
+TEST_F(PdfViewTest, CorrectedPageSizesKeepThePlaceShown)
+{
+    view.goToPage(4);
+    const double offset = view.pageRectInViewport(4).top();
+    QSignalSpy pageChanged(&view, &PdfView::pageChanged);
+    QSignalSpy sizesChanged(&view, &PdfView::pageSizesChanged);
+
+    const QList<QSizeF> taller(3, QSizeF(612, 1400));
+    view.correctPageSizes(1, taller);
+    EXPECT_EQ(view.pageSizes().mid(1, 3), taller);
+    EXPECT_EQ(view.currentPageIndex(), 4);
+    EXPECT_NEAR(view.pageRectInViewport(4).top(), offset, 1.0);
+    EXPECT_EQ(pageChanged.count(), 0);
+    EXPECT_EQ(sizesChanged.count(), 1);
+    EXPECT_TRUE(view.canGoBack()); // the history is kept
+
+    view.correctPageSizes(1, taller); // the same sizes: nothing to do
+    view.correctPageSizes(5, taller); // beyond the last page: ignored
+    EXPECT_EQ(sizesChanged.count(), 1);
+    EXPECT_EQ(view.pageSizes().size(), 6);
+}
