@@ -46,8 +46,9 @@ QCoro::Task<> PDFViewerController::runSearch(QString paperId, QString query, Lat
 {
     const QPointer<PDFViewerController> self(this);
     const NativeSearchService &search = m_services.search;
-    const auto request = runOffThread(m_services.pool, [&search, paperId, query] {
-        return search.searchInPaper(paperId, query);
+    // A newer search interrupts this one's statement; its answer is dropped below.
+    const auto request = runOffThread(m_services.pool, [&search, paperId, query, stop = ticket.stopToken()] {
+        return search.searchInPaper(paperId, query, stop);
     });
     // The search is seen running until the event loop has turned, however
     // quickly the answer comes.
