@@ -310,6 +310,9 @@ private:
     void editTagsOf(const QString &paperId, const std::function<void(QStringList &)> &edit);
     // addTag and removeTag, telling whether they succeeded.
     QCoro::Task<bool> addTagReporting(Paper paper, QString tag);
+    // Runs one tag statement of `paperId` on the database pool: true when it
+    // succeeded; false when it failed (its error shown) or this went away.
+    QCoro::Task<bool> changeTagInStore(QString paperId, QString tag, bool add);
     QCoro::Task<bool> removeTagReporting(Paper paper, QString tag);
 
     QCoro::Task<> runImport(QStringList paths, std::stop_token stop);

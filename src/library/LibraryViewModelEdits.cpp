@@ -190,19 +190,12 @@ QCoro::Task<> LibraryViewModel::addTag(Paper paper, QString tag)
 
 QCoro::Task<bool> LibraryViewModel::addTagReporting(Paper paper, QString tag)
 {
-    const QPointer<LibraryViewModel> self(this);
     const QString trimmed = text::trimmedSpacesAndTabs(tag);
     if (trimmed.isEmpty())
         co_return true;
-    const NativeLibraryService &library = m_services.library;
-    const auto adding = onDatabasePool([&library, id = paper.id, tag] { library.addTag(id, tag); });
-    const auto added = co_await adding;
-    if (!self)
+    QCoro::Task<bool> adding = changeTagInStore(paper.id, tag, true);
+    if (!co_await adding)
         co_return false;
-    if (!added.succeeded()) {
-        setErrorMessage(added.error().description());
-        co_return false;
-    }
     // Looked up again by id: a reload may have replaced the list meanwhile.
     editTagsOf(paper.id, [&](QStringList &tags) {
         if (!holdsTag(tags, trimmed))
@@ -210,14 +203,9 @@ QCoro::Task<bool> LibraryViewModel::addTagReporting(Paper paper, QString tag)
     });
 
     if (trimmed != UNTAGGED_TAG && holdsTag(paper.tags, UNTAGGED_TAG)) {
-        const auto untagging = onDatabasePool([&library, id = paper.id] { library.removeTag(id, UNTAGGED_TAG); });
-        const auto untagged = co_await untagging;
-        if (!self)
+        QCoro::Task<bool> untagging = changeTagInStore(paper.id, UNTAGGED_TAG, false);
+        if (!co_await untagging)
             co_return false;
-        if (!untagged.succeeded()) {
-            setErrorMessage(untagged.error().description());
-            co_return false;
-        }
         editTagsOf(paper.id, [](QStringList &tags) { removeEvery(tags, UNTAGGED_TAG); });
     }
     startTagReload();
@@ -232,18 +220,31 @@ QCoro::Task<> LibraryViewModel::removeTag(Paper paper, QString tag)
 
 QCoro::Task<bool> LibraryViewModel::removeTagReporting(Paper paper, QString tag)
 {
-    const QPointer<LibraryViewModel> self(this);
-    const NativeLibraryService &library = m_services.library;
-    const auto removing = onDatabasePool([&library, id = paper.id, tag] { library.removeTag(id, tag); });
-    const auto removed = co_await removing;
-    if (!self)
+    QCoro::Task<bool> removing = changeTagInStore(paper.id, tag, false);
+    if (!co_await removing)
         co_return false;
-    if (!removed.succeeded()) {
-        setErrorMessage(removed.error().description());
-        co_return false;
-    }
     editTagsOf(paper.id, [&](QStringList &tags) { removeEvery(tags, tag); });
     startTagReload();
+    co_return true;
+}
+
+QCoro::Task<bool> LibraryViewModel::changeTagInStore(QString paperId, QString tag, bool add)
+{
+    const QPointer<LibraryViewModel> self(this);
+    const NativeLibraryService &library = m_services.library;
+    const auto changing = onDatabasePool([&library, paperId, tag, add] {
+        if (add)
+            library.addTag(paperId, tag);
+        else
+            library.removeTag(paperId, tag);
+    });
+    const auto changed = co_await changing;
+    if (!self)
+        co_return false;
+    if (!changed.succeeded()) {
+        setErrorMessage(changed.error().description());
+        co_return false;
+    }
     co_return true;
 }
 
