@@ -52,10 +52,15 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
         co_return;
     std::optional<DocumentLayout> layout = renderer->takeLayout();
     {
+        // The renderer draws the first pages while the GUI thread opens its copy.
+        PdfView *view = m_controller.pdfView();
         std::shared_ptr<pdf::Document> document;
-        if (layout)
+        if (layout) {
+            view->showPagesAhead(layout->pageSizes, std::move(renderer));
             document = pdf::Document::open(path);
+        }
         if (!document) {
+            view->setDocument(nullptr);
             m_controller.documentLoadFailed();
             finishLoading();
             co_return;
@@ -65,7 +70,7 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
             disconnect(m_outlineAwaited);
             finishWhenBothDone();
         });
-        m_controller.setDocument(std::move(document), std::move(*layout), std::move(renderer));
+        m_controller.setDocument(std::move(document), std::move(*layout));
     }
     if (!targetPage) {
         finishLoading();

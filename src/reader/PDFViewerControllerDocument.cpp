@@ -31,8 +31,10 @@ void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document, D
     const int count = document ? document->pageCount() : 0;
     // The outline of a layout still being read comes later, from the renderer's thread.
     disconnect(m_outlineArrival);
-    if (renderer && !layout.complete)
-        m_outlineArrival = connect(renderer.get(), &PdfPageRenderer::outlineRead, this, &PDFViewerController::setOutline);
+    // Without a renderer of its own, the layout's renderer is the one drawing the pages shown ahead.
+    const PdfPageRenderer *source = renderer ? renderer.get() : m_pdfView ? m_pdfView->renderer() : nullptr;
+    if (source && !layout.complete)
+        m_outlineArrival = connect(source, &PdfPageRenderer::outlineRead, this, &PDFViewerController::setOutline);
     if (m_pdfView)
         m_pdfView->setDocument(std::move(document), std::move(layout.pageSizes), std::move(renderer));
     QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <utility>
 
 namespace quarrylume {
@@ -16,7 +17,7 @@ struct PdfPageRenderer::LayoutReading {
 };
 
 PdfPageRenderer::PdfPageRenderer(const QString &path, QObject *parent)
-    : QObject(parent), m_thread([this, path] { run(path); })
+    : QObject(parent), m_path(path), m_thread([this, path] { run(path); })
 {
 }
 
@@ -56,6 +57,11 @@ void PdfPageRenderer::render(QList<Job> jobs)
 {
     {
         std::lock_guard lock(m_mutex);
+        // A page being rendered, or rendered and on its way, is not asked for again.
+        jobs.removeIf([this](const Job &job) {
+            return job == m_rendering
+                || std::any_of(m_results.cbegin(), m_results.cend(), [&](const Result &result) { return result.job == job; });
+        });
         m_jobs = std::move(jobs);
     }
     m_wake.notify_all();
@@ -84,7 +90,7 @@ void PdfPageRenderer::run(const QString &path)
             if (m_layoutWish)
                 layout = std::move(m_layoutWish);
             else if (!m_jobs.isEmpty())
-                job = m_jobs.takeFirst();
+                job = m_rendering = m_jobs.takeFirst();
         }
         if (layout) {
             layoutLeft = answerLayout(*layout, reading);
@@ -106,6 +112,7 @@ void PdfPageRenderer::run(const QString &path)
         }
         firstPageDone = true;
         std::lock_guard lock(m_mutex);
+        m_rendering.reset();
         m_results.append(Result{*job, std::move(image)});
         scheduleDelivery();
     }

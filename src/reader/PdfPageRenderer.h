@@ -22,7 +22,8 @@ namespace quarrylume {
 
 // Renders pages of one PDF file on a thread of its own, which opens its own document of the
 // file (a document belongs to the thread that opened it). Only the latest wishes are kept:
-// each render() call replaces the jobs not yet started. Results arrive on the owner's thread.
+// each render() call replaces the jobs not yet started (a page being rendered, or rendered
+// and not yet delivered, is not rendered again). Results arrive on the owner's thread.
 //
 // The same thread can read the file's layout, so opening a reader costs one open of the file
 // besides the GUI thread's, and page 1 is drawn without waiting for every page's size.
@@ -58,6 +59,7 @@ public:
     std::optional<DocumentLayout> takeLayout();
 
     void render(QList<Job> jobs);
+    const QString &path() const { return m_path; }
 
 Q_SIGNALS:
     // Also for a page that could not be rendered (a null image), so it is not asked again and again.
@@ -91,6 +93,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Job> m_jobs;
+    std::optional<Job> m_rendering;
     QList<Result> m_results;
     QList<SizeRun> m_sizeRuns;
     std::optional<QList<OutlineElement>> m_outline;
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<LayoutPromise> m_layoutWish; // asked for and not yet answered
     std::optional<DocumentLayout> m_layout;     // answered and not yet taken
     bool m_stopping = false;
+    const QString m_path;
     std::thread m_thread; // last: starts after the members it uses exist
 };
 

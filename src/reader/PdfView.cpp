@@ -76,36 +76,69 @@ void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF>
 {
     if (document && pageSizes.size() != document->pageCount())
         pageSizes = DocumentLayout::readPageSizes(*document);
-    m_renderer.reset();
-    m_cache.clear();
-    m_unreadablePages.clear();
+    // Pages shown ahead of their document are kept, with what was rendered of them meanwhile.
+    const bool keepsPagesShown = document && !renderer && !m_document && m_renderer
+                                 && m_renderer->path() == document->path() && m_pages.size() == pageSizes.size();
+    if (!document)
+        showPageSlots({}, nullptr);
+    else if (!keepsPagesShown)
+        showPageSlots(std::move(pageSizes), renderer ? std::move(renderer)
+                                                     : std::make_unique<PdfPageRenderer>(document->path()));
+    else
+        m_currentPage.reset(); // announced again below, now with its document
     m_document = std::move(document);
     m_back.clear();
     m_forward.clear();
     m_dragAnchor.reset();
     const bool hadSelection = m_selection.has_value();
     m_selection.reset();
-    m_pages.clear();
-    if (m_document) {
-        m_pages.reserve(pageSizes.size());
-        for (const QSizeF &size : std::as_const(pageSizes))
-            m_pages.append(PageSlot{size, 0});
-        m_renderer = renderer ? std::move(renderer) : std::make_unique<PdfPageRenderer>(m_document->path());
-        connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
-        connect(m_renderer.get(), &PdfPageRenderer::pageSizesRead, this, &PdfView::correctPageSizes);
-    }
-    layoutPages();
-    if (m_autoScales)
-        applyScale(fitWidthScale());
-    updateScrollBars();
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    showFromTheTop();
     updateCurrentPage();
     requestVisiblePages();
     viewport()->update();
     if (hadSelection)
         Q_EMIT selectionChanged();
     Q_EMIT documentChanged();
+}
+
+void PdfView::showPagesAhead(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRenderer> renderer)
+{
+    m_document.reset();
+    m_dragAnchor.reset();
+    m_selection.reset();
+    showPageSlots(std::move(pageSizes), std::move(renderer));
+    showFromTheTop();
+    requestVisiblePages();
+}
+
+PdfPageRenderer *PdfView::renderer() const
+{
+    return m_renderer.get();
+}
+
+void PdfView::showPageSlots(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRenderer> renderer)
+{
+    m_renderer = std::move(renderer);
+    m_cache.clear();
+    m_unreadablePages.clear();
+    m_pages.clear();
+    if (!m_renderer)
+        return;
+    m_pages.reserve(pageSizes.size());
+    for (const QSizeF &size : std::as_const(pageSizes))
+        m_pages.append(PageSlot{size, 0});
+    connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
+    connect(m_renderer.get(), &PdfPageRenderer::pageSizesRead, this, &PdfView::correctPageSizes);
+}
+
+void PdfView::showFromTheTop()
+{
+    layoutPages();
+    if (m_autoScales)
+        applyScale(fitWidthScale());
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
 }
 
 std::shared_ptr<pdf::Document> PdfView::document() const

@@ -48,6 +48,12 @@ public:
     void setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF> pageSizes,
                      std::unique_ptr<PdfPageRenderer> renderer = nullptr);
     std::shared_ptr<pdf::Document> document() const;
+    // Shows pages of these sizes, drawn by `renderer`, before the document itself is open,
+    // so the first pages render while the GUI thread opens its own copy of the file. The next
+    // setDocument() of that file without a renderer keeps them and what was rendered of them.
+    void showPagesAhead(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRenderer> renderer);
+    // The renderer of the pages shown; null without pages.
+    PdfPageRenderer *renderer() const;
 
     // The page at the view's reference point (the page mostly visible / at the top);
     // none without a document or with zero pages. Emits pageChanged() when it changes.
@@ -150,6 +156,10 @@ private:
     void extendDrag(QPointF viewportPosition);
     void copySelection() const;
     void onPageRendered(int pageIndex, quint64 tag, const QImage &image);
+    // Pages of these sizes drawn by `renderer` (none without one), nothing rendered yet.
+    void showPageSlots(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRenderer> renderer);
+    // Lays the pages out, fits them when the view scales itself, and scrolls to the top.
+    void showFromTheTop();
 
     std::shared_ptr<pdf::Document> m_document;
     std::unique_ptr<PdfPageRenderer> m_renderer;

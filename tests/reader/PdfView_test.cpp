@@ -1,6 +1,7 @@
 #include "reader/PdfView.h"
 
 #include "reader/DocumentLayout.h"
+#include "reader/PdfPageRenderer.h"
 
 #include "ReaderTestSupport.h"
 #include "support/PdfFixture.h"
@@ -297,4 +298,55 @@ TEST_F(PdfViewTest, CorrectedPageSizesKeepThePlaceShown)
     view.correctPageSizes(5, taller); // beyond the last page: ignored
     EXPECT_EQ(sizesChanged.count(), 1);
     EXPECT_EQ(view.pageSizes().size(), 6);
+}
+
+// Pages shown ahead of their document are drawn by the renderer alone; the document then takes
+// them over with what was rendered, and the current page is announced with it.
+TEST_F(PdfViewTest, PagesShownAheadRenderBeforeTheDocumentAndAreKept)
+{
+    PdfView ahead;
+    ahead.resize(500, 400);
+    ahead.setAutoScales(true);
+    ahead.show();
+    const QList<QSizeF> sizes = view.pageSizes();
+    auto renderer = std::make_unique<PdfPageRenderer>(path);
+    const PdfPageRenderer *shownBy = renderer.get();
+    ahead.showPagesAhead(sizes, std::move(renderer));
+    EXPECT_FALSE(ahead.document());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ahead.hasRenderedPage(0); }, 10000));
+
+    QSignalSpy pageChanged(&ahead, &PdfView::pageChanged);
+    QSignalSpy documentChanged(&ahead, &PdfView::documentChanged);
+    ahead.setDocument(document, sizes);
+    EXPECT_EQ(ahead.renderer(), shownBy);
+    EXPECT_TRUE(ahead.hasRenderedPage(0)) << "nothing is rendered again";
+    EXPECT_EQ(ahead.currentPageIndex(), 0);
+    EXPECT_EQ(pageChanged.count(), 1);
+    EXPECT_EQ(documentChanged.count(), 1);
+
+    // Another file's document makes pages of its own.
+    PdfFixture other;
+    other.pages.append(FixturePage{QStringLiteral("another file")});
+    const QString otherPath = dir.path() + QStringLiteral("/other.pdf");
+    other.writeTo(otherPath);
+    ahead.setDocument(pdf::Document::open(otherPath));
+    EXPECT_NE(ahead.renderer(), shownBy);
+    EXPECT_EQ(ahead.pageSizes().size(), 1);
+}
+
+// Asking again for a page that is being rendered, or rendered and on its way, renders it once.
+TEST_F(PdfViewTest, APageAskedForAgainWhileUnderWayIsRenderedOnce)
+{
+    PdfPageRenderer renderer(path);
+    QList<int> rendered;
+    QObject::connect(&renderer, &PdfPageRenderer::rendered,
+                     [&](int pageIndex, quint64, const QImage &) { rendered.append(pageIndex); });
+    const QList<PdfPageRenderer::Job> jobs{{0, QSize(600, 800), 1}, {1, QSize(600, 800), 1}};
+    renderer.render(jobs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2)); // lets the first page start
+    renderer.render(jobs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rendered.contains(1); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rendered.count(0), 1);
+    EXPECT_EQ(rendered.count(1), 1);
 }
