@@ -83,8 +83,12 @@ SingleInstance::Role SingleInstance::handOver(const QString &name)
         || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return Role::Alone;
     if (reply.errorName() == QDBusError::errorString(QDBusError::NoReply)
-        || reply.errorName() == QDBusError::errorString(QDBusError::Timeout))
+        || reply.errorName() == QDBusError::errorString(QDBusError::Timeout)) {
+        // The same answer comes from an owner that left without replying: then this launch runs.
+        if (!m_bus.interface()->isServiceRegistered(name).value())
+            return Role::Alone;
         return Role::HandedOver; // delivered; the busy owner shows itself when it gets to it
+    }
     m_failure = reply.errorMessage();
     return Role::Unanswered;
 }

@@ -29,14 +29,23 @@ void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document, D
                                       std::unique_ptr<PdfPageRenderer> renderer)
 {
     const int count = document ? document->pageCount() : 0;
-    // The outline of a layout still being read comes later, from the renderer's thread.
     disconnect(m_outlineArrival);
-    // Without a renderer of its own, the layout's renderer is the one drawing the pages shown ahead.
-    const PdfPageRenderer *source = renderer ? renderer.get() : m_pdfView ? m_pdfView->renderer() : nullptr;
-    if (source && !layout.complete)
-        m_outlineArrival = connect(source, &PdfPageRenderer::outlineRead, this, &PDFViewerController::setOutline);
+    // The renderer that read the layout: this one, or the one drawing the pages shown ahead.
+    const QPointer<PdfPageRenderer> layoutReader = renderer ? renderer.get() : m_pdfView ? m_pdfView->renderer() : nullptr;
+    const std::shared_ptr<pdf::Document> shown = document;
     if (m_pdfView)
         m_pdfView->setDocument(std::move(document), std::move(layout.pageSizes), std::move(renderer));
+    if (!layout.complete) {
+        if (layoutReader) {
+            // The rest of the layout, outline last, comes from the renderer's thread.
+            m_outlineArrival =
+                connect(layoutReader, &PdfPageRenderer::outlineRead, this, &PDFViewerController::setOutline);
+        } else if (shown) {
+            // The view could not keep that renderer (the file changed meanwhile): read it here.
+            layout.outline = DocumentLayout::readOutline(*shown);
+            layout.complete = true;
+        }
+    }
     QMetaObject::invokeMethod(
         this,
         [this, tree = std::move(layout.outline), complete = layout.complete, count] {

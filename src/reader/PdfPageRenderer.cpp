@@ -183,7 +183,7 @@ void PdfPageRenderer::deliverResults()
         m_deliveryQueued = false;
     }
     for (const Result &result : std::as_const(results))
-        Q_EMIT rendered(result.job.pageIndex, result.job.tag, result.image);
+        Q_EMIT rendered(result.job.pageIndex, result.job.tag, result.image, result.job.pixelSize);
     for (const SizeRun &run : std::as_const(sizeRuns))
         Q_EMIT pageSizesRead(run.firstPage, run.sizes);
     if (outline)

@@ -62,8 +62,9 @@ public:
     const QString &path() const { return m_path; }
 
 Q_SIGNALS:
-    // Also for a page that could not be rendered (a null image), so it is not asked again and again.
-    void rendered(int pageIndex, quint64 tag, QImage image);
+    // Also for a page that could not be rendered (a null image), so it is not asked again and
+    // again. `asked` is the job's pixel size, which tells an image for an older page size.
+    void rendered(int pageIndex, quint64 tag, QImage image, QSize asked);
     // The sizes of the pages from `firstPage` on, replacing their estimates.
     void pageSizesRead(int firstPage, QList<QSizeF> sizes);
     void outlineRead(QList<OutlineElement> outline);

@@ -622,7 +622,6 @@ void PdfView::requestVisiblePages()
 {
     if (!m_renderer)
         return;
-    const qreal ratio = devicePixelRatioF();
     const quint64 tag = scaleTag(m_scale);
     QList<int> pages = visiblePages();
     if (!pages.isEmpty()) {
@@ -640,20 +639,26 @@ void PdfView::requestVisiblePages()
         const RenderedPage *cached = m_cache.object(page);
         if (cached && cached->tag == tag)
             continue;
-        QSizeF size = m_pages[page].size * m_scale * ratio;
-        const double longest = std::max(size.width(), size.height());
-        if (longest > MAXIMUM_RENDER_SIDE)
-            size *= MAXIMUM_RENDER_SIDE / longest;
-        const QSize pixels(std::max(1, static_cast<int>(std::lround(size.width()))),
-                           std::max(1, static_cast<int>(std::lround(size.height()))));
-        jobs.append({page, pixels, tag});
+        jobs.append({page, renderPixelSize(page), tag});
     }
     m_renderer->render(std::move(jobs));
 }
 
-void PdfView::onPageRendered(int pageIndex, quint64 tag, const QImage &image)
+QSize PdfView::renderPixelSize(int pageIndex) const
 {
-    if (tag != scaleTag(m_scale) || pageIndex < 0 || pageIndex >= m_pages.size())
+    QSizeF size = m_pages[pageIndex].size * m_scale * devicePixelRatioF();
+    const double longest = std::max(size.width(), size.height());
+    if (longest > MAXIMUM_RENDER_SIDE)
+        size *= MAXIMUM_RENDER_SIDE / longest;
+    return {std::max(1, static_cast<int>(std::lround(size.width()))),
+            std::max(1, static_cast<int>(std::lround(size.height())))};
+}
+
+void PdfView::onPageRendered(int pageIndex, quint64 tag, const QImage &image, QSize asked)
+{
+    // An image asked for before the page's size was corrected is not the page any more.
+    if (tag != scaleTag(m_scale) || pageIndex < 0 || pageIndex >= m_pages.size()
+        || asked != renderPixelSize(pageIndex))
         return;
     const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
     m_cache.insert(pageIndex, new RenderedPage{image, tag}, cost);

@@ -155,7 +155,9 @@ private:
                                                    qsizetype toOffset) const;
     void extendDrag(QPointF viewportPosition);
     void copySelection() const;
-    void onPageRendered(int pageIndex, quint64 tag, const QImage &image);
+    void onPageRendered(int pageIndex, quint64 tag, const QImage &image, QSize asked);
+    // The pixel size a page is rendered at for the current scale and its current size.
+    QSize renderPixelSize(int pageIndex) const;
     // Pages of these sizes drawn by `renderer` (none without one), nothing rendered yet.
     void showPageSlots(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRenderer> renderer);
     // Lays the pages out, fits them when the view scales itself, and scrolls to the top.
