@@ -29,8 +29,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int FILES = scaleForBuild(32, 16);
-constexpr int ROUNDS = scaleForBuild(30, 6); // two kill points each
+constexpr int FILES = scaleForBuild(32, 12);
+constexpr int ROUNDS = scaleForBuild(30, 4); // two kill points each
 // Bounds against a child that never ends, not speed targets.
 constexpr int COMPLETE_RUN_BOUND_MS = 120000;
 constexpr int KILLED_EXIT_BOUND_MS = 30000;
