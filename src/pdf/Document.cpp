@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <unordered_map>
 
@@ -91,21 +90,50 @@ fz_rect pageArea(fz_context *ctx, pdf_page *page, PageBox box)
     return fz_is_empty_rect(area) ? crop : area;
 }
 
-QImage toImage(fz_context *ctx, fz_pixmap *pixmap)
+// `area` (in page space) drawn by `run` as large as fits into `fitInto`, on white. The engine
+// draws straight into the image's memory, so no second buffer is filled and copied.
+template <typename Run>
+QImage drawArea(fz_context *ctx, fz_rect area, QSize fitInto, Run &&run)
 {
-    const int width = fz_pixmap_width(ctx, pixmap);
-    const int height = fz_pixmap_height(ctx, pixmap);
-    const auto stride = static_cast<size_t>(fz_pixmap_stride(ctx, pixmap));
-    const unsigned char *samples = fz_pixmap_samples(ctx, pixmap);
+    const double areaWidth = area.x1 - area.x0;
+    const double areaHeight = area.y1 - area.y0;
+    if (!(areaWidth > 0 && areaHeight > 0))
+        return {};
+    const double scale = std::min(fitInto.width() / areaWidth, fitInto.height() / areaHeight);
+    const int width = std::clamp(static_cast<int>(std::lround(areaWidth * scale)), 1, fitInto.width());
+    const int height = std::clamp(static_cast<int>(std::lround(areaHeight * scale)), 1, fitInto.height());
+    const fz_matrix transform = fz_concat(fz_translate(-area.x0, -area.y0),
+                                          fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull())
         return image;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), samples + stride * static_cast<size_t>(y), static_cast<size_t>(width) * 3);
+    const auto pixmap = engine::create(ctx, [&] {
+        return fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 0,
+                                       static_cast<int>(image.bytesPerLine()), image.bits());
+    });
+    engine::guarded(ctx, [&] { fz_clear_pixmap_with_value(ctx, pixmap.get(), 0xff); });
+    const auto device = engine::create(ctx, [&] { return fz_new_draw_device(ctx, fz_identity, pixmap.get()); });
+    engine::guarded(ctx, [&] {
+        run(device.get(), transform);
+        fz_close_device(ctx, device.get());
+    });
     return image;
 }
 
 } // namespace
+
+struct PreparedPage::State {
+    std::shared_ptr<engine::Context> context; // declared first: released last
+    engine::Owned<fz_display_list> list;
+    fz_rect area{};
+};
+
+PreparedPage::PreparedPage(int pageIndex, std::unique_ptr<State> state)
+    : m_pageIndex(pageIndex), m_state(std::move(state))
+{
+}
+
+PreparedPage::~PreparedPage() = default;
 
 Document::Document(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
@@ -222,27 +250,35 @@ QImage Document::renderPage(int pageIndex, QSize fitInto, PageBox box) const
     const auto page = loadPage(ctx, m_state->doc.get(), pageIndex);
     fz_rect area{};
     engine::guarded(ctx, [&] { area = pageArea(ctx, page.get(), box); });
-    const double areaWidth = area.x1 - area.x0;
-    const double areaHeight = area.y1 - area.y0;
-    if (!(areaWidth > 0 && areaHeight > 0))
+    return drawArea(ctx, area, fitInto, [&](fz_device *device, fz_matrix transform) {
+        fz_run_page(ctx, &page->super, device, transform, nullptr);
+    });
+}
+
+std::unique_ptr<PreparedPage> Document::preparePage(int pageIndex, PageBox box) const
+{
+    checkThread();
+    if (!hasPage(pageIndex))
+        return nullptr;
+    fz_context *ctx = m_state->ctx();
+    const auto page = loadPage(ctx, m_state->doc.get(), pageIndex);
+    auto state = std::make_unique<PreparedPage::State>();
+    state->context = m_state->context;
+    engine::guarded(ctx, [&] { state->area = pageArea(ctx, page.get(), box); });
+    state->list = engine::create(ctx, [&] { return fz_new_display_list_from_page(ctx, &page->super); });
+    return std::unique_ptr<PreparedPage>(new PreparedPage(pageIndex, std::move(state)));
+}
+
+QImage Document::renderPage(const PreparedPage &page, QSize fitInto) const
+{
+    checkThread();
+    if (fitInto.isEmpty())
         return {};
-
-    const double scale = std::min(fitInto.width() / areaWidth, fitInto.height() / areaHeight);
-    const int width = std::clamp(static_cast<int>(std::lround(areaWidth * scale)), 1, fitInto.width());
-    const int height = std::clamp(static_cast<int>(std::lround(areaHeight * scale)), 1, fitInto.height());
-    const fz_matrix transform = fz_concat(fz_translate(-area.x0, -area.y0),
-                                          fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
-
-    const auto pixmap = engine::create(ctx, [&] {
-        return fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, width, height), nullptr, 0);
+    fz_context *ctx = m_state->ctx();
+    fz_display_list *list = page.m_state->list.get();
+    return drawArea(ctx, page.m_state->area, fitInto, [&](fz_device *device, fz_matrix transform) {
+        fz_run_display_list(ctx, list, device, transform, fz_infinite_rect, nullptr);
     });
-    engine::guarded(ctx, [&] { fz_clear_pixmap_with_value(ctx, pixmap.get(), 0xff); });
-    const auto device = engine::create(ctx, [&] { return fz_new_draw_device(ctx, fz_identity, pixmap.get()); });
-    engine::guarded(ctx, [&] {
-        fz_run_page(ctx, &page->super, device.get(), transform, nullptr);
-        fz_close_device(ctx, device.get());
-    });
-    return toImage(ctx, pixmap.get());
 }
 
 QList<OutlineItem> Document::outline() const

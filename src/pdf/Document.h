@@ -26,6 +26,26 @@ enum class PageBox {
     Art,  // the meaningful content; the crop box when the page has none
 };
 
+// A page read and interpreted once (its content and fonts), to be drawn later at whatever
+// size renderPage() is given. It belongs to its document's thread and is released before
+// the document.
+class PreparedPage {
+public:
+    ~PreparedPage();
+    PreparedPage(const PreparedPage &) = delete;
+    PreparedPage &operator=(const PreparedPage &) = delete;
+
+    int pageIndex() const { return m_pageIndex; }
+
+private:
+    friend class Document;
+    struct State;
+    PreparedPage(int pageIndex, std::unique_ptr<State> state);
+
+    int m_pageIndex;
+    std::unique_ptr<State> m_state;
+};
+
 // One open PDF document.
 //
 // A document belongs to the thread that opened it (the engine keeps one
@@ -68,6 +88,11 @@ public:
     // The page's box rendered as large as fits into `fitInto` with its aspect
     // ratio kept, on white; a null image for a missing page or an empty size.
     QImage renderPage(int pageIndex, QSize fitInto, PageBox box = PageBox::Art) const;
+    // The page made ready to be drawn, for a page whose drawing is wanted as soon as its
+    // size is known; none for a missing page. Throws when the page cannot be read.
+    std::unique_ptr<PreparedPage> preparePage(int pageIndex, PageBox box = PageBox::Art) const;
+    // As renderPage(page.pageIndex(), fitInto, box) with the box it was prepared with.
+    QImage renderPage(const PreparedPage &page, QSize fitInto) const;
 
     // The outline's top-level items; empty when the document has none.
     QList<OutlineItem> outline() const;

@@ -52,6 +52,7 @@ inline void drop(fz_context *ctx, pdf_page *p) { fz_drop_page(ctx, &p->super); }
 inline void drop(fz_context *ctx, fz_stext_page *p) { fz_drop_stext_page(ctx, p); }
 inline void drop(fz_context *ctx, fz_pixmap *p) { fz_drop_pixmap(ctx, p); }
 inline void drop(fz_context *ctx, fz_device *p) { fz_drop_device(ctx, p); }
+inline void drop(fz_context *ctx, fz_display_list *p) { fz_drop_display_list(ctx, p); }
 
 template <typename T>
 struct Dropper {

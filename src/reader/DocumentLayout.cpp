@@ -33,6 +33,15 @@ QList<OutlineElement> DocumentLayout::readOutline(const pdf::Document &document)
     }
 }
 
+void DocumentLayout::replaceSizes(int firstPage, const QList<QSizeF> &sizes)
+{
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const qsizetype page = firstPage + i;
+        if (page >= 0 && page < pageSizes.size())
+            pageSizes[page] = sizes[i];
+    }
+}
+
 PageSizeReader::PageSizeReader(const pdf::Document &document)
     : m_document(document), m_pageCount(document.pageCount())
 {

@@ -39,6 +39,10 @@ struct DocumentLayout {
     static QList<QSizeF> readPageSizes(const pdf::Document &document);
     // The outline alone, with the rule above.
     static QList<OutlineElement> readOutline(const pdf::Document &document);
+
+    // Puts the sizes read of the pages from `firstPage` on in place of their estimates;
+    // sizes beyond the last page are left out.
+    void replaceSizes(int firstPage, const QList<QSizeF> &sizes);
 };
 
 // Reads a document's page sizes from the start, a run of pages at a time. A

@@ -8,10 +8,28 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <chrono>
 
 namespace quarrylume {
+
+namespace {
+
+// Ends a turn after `renderer` has delivered its first page, so that the page is painted
+// first, or after `longest` (the renderer may go meanwhile).
+QCoro::Task<> firstPageDrawn(PdfPageRenderer &renderer, std::chrono::milliseconds longest)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(longest);
+
+    QObject::connect(&renderer, &PdfPageRenderer::rendered, &timer, [&timer] { timer.start(0); },
+                     Qt::SingleShotConnection);
+    co_await timer;
+}
+
+} // namespace
 
 PDFKitView::PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
                        QWidget *parent)
@@ -52,11 +70,28 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
         co_return;
     std::optional<DocumentLayout> layout = renderer->takeLayout();
     {
-        // The renderer draws the first pages while the GUI thread opens its copy.
         PdfView *view = m_controller.pdfView();
         std::shared_ptr<pdf::Document> document;
         if (layout) {
+            PdfPageRenderer *drawing = renderer.get();
             view->showPagesAhead(layout->pageSizes, std::move(renderer));
+            // Opening the GUI thread's copy and handing it over would hold up the first page's
+            // delivery and paint, so they wait until it is on screen. What the renderer reads
+            // of the layout meanwhile goes into the layout handed over.
+            const QMetaObject::Connection sizesRead = connect(
+                drawing, &PdfPageRenderer::pageSizesRead, this,
+                [&layout](int firstPage, const QList<QSizeF> &sizes) { layout->replaceSizes(firstPage, sizes); });
+            const QMetaObject::Connection outlineRead =
+                connect(drawing, &PdfPageRenderer::outlineRead, this, [&layout](const QList<OutlineElement> &outline) {
+                    layout->outline = outline;
+                    layout->complete = true;
+                });
+            QCoro::Task<> firstPage = firstPageDrawn(*drawing, FIRST_PAGE_WAIT);
+            co_await firstPage;
+            if (!self)
+                co_return;
+            disconnect(sizesRead);
+            disconnect(outlineRead);
             document = pdf::Document::open(path);
         }
         if (!document) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 namespace quarrylume {
@@ -18,6 +19,8 @@ class PDFKitView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int TARGET_DELAY_MS = 50;
+    // How long the GUI thread's own open of the file waits for the first page to be drawn.
+    static constexpr std::chrono::milliseconds FIRST_PAGE_WAIT{250};
 
     PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
                QWidget *parent = nullptr);

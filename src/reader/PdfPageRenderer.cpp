@@ -11,6 +11,21 @@
 
 namespace quarrylume {
 
+namespace {
+
+std::unique_ptr<pdf::PreparedPage> prepareFirstPage(const pdf::Document *document)
+{
+    if (!document)
+        return nullptr;
+    try {
+        return document->preparePage(0, pdf::PageBox::Crop);
+    } catch (const Error &) {
+        return nullptr; // its rendering tells
+    }
+}
+
+} // namespace
+
 struct PdfPageRenderer::LayoutReading {
     const pdf::Document *document = nullptr; // none: the file is not a readable PDF
     std::unique_ptr<PageSizeReader> sizes;
@@ -72,6 +87,9 @@ void PdfPageRenderer::run(const QString &path)
     // Opened here and destroyed here: the document is this thread's.
     const std::unique_ptr<pdf::Document> document = pdf::Document::open(path);
     LayoutReading reading{document.get(), nullptr};
+    // The first page is read while the window is being built, so that when the view asks for
+    // it only the drawing at the asked size is left.
+    std::unique_ptr<pdf::PreparedPage> preparedFirstPage;
     bool reported = false;
     bool layoutLeft = false; // more of the layout to read while idle
     bool firstPageDone = false; // the reading of the rest waits for it, up to FIRST_PAGE_WAIT
@@ -94,6 +112,7 @@ void PdfPageRenderer::run(const QString &path)
         }
         if (layout) {
             layoutLeft = answerLayout(*layout, reading);
+            preparedFirstPage = prepareFirstPage(document.get());
             continue;
         }
         if (!job) { // no page waits to be rendered: read on
@@ -103,7 +122,10 @@ void PdfPageRenderer::run(const QString &path)
         QImage image;
         if (document) {
             try {
-                image = document->renderPage(job->pageIndex, job->pixelSize, pdf::PageBox::Crop);
+                const auto prepared = std::move(preparedFirstPage);
+                image = prepared && prepared->pageIndex() == job->pageIndex
+                    ? document->renderPage(*prepared, job->pixelSize)
+                    : document->renderPage(job->pageIndex, job->pixelSize, pdf::PageBox::Crop);
             } catch (const Error &error) {
                 if (!reported)
                     printLine(QStringLiteral("Could not render a page of %1: %2").arg(path, error.description()));

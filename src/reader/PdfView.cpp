@@ -42,6 +42,40 @@ std::pair<double, double> distanceTo(const QRectF &box, QPointF point)
     return {dy, dx};
 }
 
+// A soft shadow under the sheet: three rings, darker nearer to it. Only the rings are filled,
+// with a pixel of overlap that the sheet's white then covers, instead of the sheet's whole
+// area three times over.
+void drawShadow(QPainter &painter, const QRectF &sheet)
+{
+    const QColor shade(0, 0, 0, 14);
+    const QRectF inner = sheet.adjusted(1, 1, -1, -1);
+    for (int i = 1; i <= 3; ++i) {
+        const QRectF ring = sheet.adjusted(-i, -i + 1, i, i + 1);
+        if (inner.isEmpty()) {
+            painter.fillRect(ring, shade);
+            continue;
+        }
+        painter.fillRect(QRectF(ring.left(), ring.top(), ring.width(), inner.top() - ring.top()), shade);
+        painter.fillRect(QRectF(ring.left(), inner.bottom(), ring.width(), ring.bottom() - inner.bottom()), shade);
+        painter.fillRect(QRectF(ring.left(), inner.top(), inner.left() - ring.left(), inner.height()), shade);
+        painter.fillRect(QRectF(inner.right(), inner.top(), ring.right() - inner.right(), inner.height()), shade);
+    }
+}
+
+// An image rendered at its sheet's size is drawn pixel for pixel, at the nearest device
+// pixel: into the sheet's fractional rectangle it would be filtered, every pixel, on every
+// paint. An image of another size (a scale still being rendered) is stretched to the sheet.
+void drawPageImage(QPainter &painter, const QRectF &sheet, const QImage &image, qreal pixelRatio)
+{
+    const QSizeF logical = QSizeF(image.size()) / pixelRatio;
+    if (std::abs(logical.width() - sheet.width()) > 1 || std::abs(logical.height() - sheet.height()) > 1) {
+        painter.drawImage(sheet, image);
+        return;
+    }
+    const QPointF at(std::round(sheet.x() * pixelRatio) / pixelRatio, std::round(sheet.y() * pixelRatio) / pixelRatio);
+    painter.drawImage(QRectF(at, logical), image);
+}
+
 } // namespace
 
 PdfView::PdfView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -92,7 +126,8 @@ void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF>
     m_dragAnchor.reset();
     const bool hadSelection = m_selection.has_value();
     m_selection.reset();
-    showFromTheTop();
+    if (!keepsPagesShown) // else the place shown meanwhile stays
+        showFromTheTop();
     updateCurrentPage();
     requestVisiblePages();
     viewport()->update();
@@ -686,12 +721,10 @@ void PdfView::paintEvent(QPaintEvent *)
     selectionColor.setAlpha(m_flash ? 140 : 90);
     for (int page : visiblePages()) {
         const QRectF rect = pageRectInViewport(page);
-        // A soft shadow under the sheet.
-        for (int i = 1; i <= 3; ++i)
-            painter.fillRect(rect.adjusted(-i, -i + 1, i, i + 1), QColor(0, 0, 0, 14));
+        drawShadow(painter, rect);
         painter.fillRect(rect, Qt::white);
         if (const RenderedPage *cached = m_cache.object(page); cached && !cached->image.isNull())
-            painter.drawImage(rect, cached->image);
+            drawPageImage(painter, rect, cached->image, devicePixelRatioF());
         if (m_selection) {
             for (const QRectF &box : m_selection->rectsForPage(page)) {
                 const QRectF onScreen(rect.topLeft() + box.topLeft() * m_scale, box.size() * m_scale);

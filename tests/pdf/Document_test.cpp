@@ -218,6 +218,8 @@ TEST(Document, EngineFailureAfterOpeningIsAnError)
     EXPECT_EQ(document->pageText(0), "only page"); // still usable
     EXPECT_EQ(document->pageSize(0), QSizeF(612, 792));
     EXPECT_THROW(document->pageSize(1), Error);
+    EXPECT_THROW(document->preparePage(1), Error);
+    EXPECT_NE(document->preparePage(0), nullptr);
 }
 
 TEST(Document, PageSizesComeFromThePageTreeAsTheLoadedPageIsBounded)

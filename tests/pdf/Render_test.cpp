@@ -61,3 +61,37 @@ TEST(Render, MissingPageOrEmptySizeGivesNoImage)
     EXPECT_TRUE(document->renderPage(-1, QSize(300, 400)).isNull());
     EXPECT_TRUE(document->renderPage(0, QSize(0, 400)).isNull());
 }
+
+TEST(Render, APreparedPageDrawsAsTheDirectRenderingAtAnySize)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"Prepared Words\n" + wordsText(80), QRectF(100, 100, 300, 200)}, {"Second page\n" + wordsText(40)}};
+    const auto document = openFixture(folder, fixture);
+    ASSERT_NE(document, nullptr);
+    const struct {
+        int page;
+        PageBox box;
+        QSize fitInto;
+    } cases[] = {
+        {0, PageBox::Art, QSize(300, 400)},
+        {0, PageBox::Crop, QSize(300, 400)},
+        {0, PageBox::Crop, QSize(839, 1086)},
+        {1, PageBox::Crop, QSize(77, 100)},
+        {1, PageBox::Art, QSize(1200, 1200)},
+    };
+    for (const auto &c : cases) {
+        const auto prepared = document->preparePage(c.page, c.box);
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_EQ(prepared->pageIndex(), c.page);
+        const QImage direct = document->renderPage(c.page, c.fitInto, c.box);
+        // One prepared page serves several sizes.
+        for (int round = 0; round < 2; ++round) {
+            const QImage drawn = document->renderPage(*prepared, c.fitInto);
+            EXPECT_EQ(drawn, direct) << c.page << " " << c.fitInto.width() << "x" << c.fitInto.height();
+        }
+        EXPECT_TRUE(document->renderPage(*prepared, QSize(0, 10)).isNull());
+    }
+    EXPECT_EQ(document->preparePage(2), nullptr);
+    EXPECT_EQ(document->preparePage(-1), nullptr);
+}

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
+
 using namespace quarrylume;
 using namespace quarrylume::testing;
 
@@ -443,6 +445,62 @@ TEST_F(ReaderPaneTest, TheDocumentLoadsWhileEverySearchAndBookmarkThreadIsBusy)
     open(request());
     EXPECT_TRUE(view().document());
     EXPECT_EQ(controller().pageCount(), PAGE_COUNT);
+}
+
+// The view shows the renderer's pages before the GUI thread's own document arrives; `act` runs
+// when the first page has been delivered and the document has not arrived yet.
+void whenTheFirstPageArrivesAhead(PdfView &view, std::function<void()> act)
+{
+    QObject::connect(&view, &PdfView::pageChanged, &view, [&view, act = std::move(act)] {
+        PdfPageRenderer *renderer = view.renderer();
+        if (!renderer || view.document() || renderer->property("hooked").toBool())
+            return;
+        renderer->setProperty("hooked", true);
+        QObject::connect(renderer, &PdfPageRenderer::rendered, &view, act, Qt::SingleShotConnection);
+    });
+}
+
+TEST_F(ReaderPaneTest, APlaceScrolledToBeforeTheDocumentArrivesStays)
+{
+    PdfFixture fixture;
+    for (int i = 1; i <= 60; ++i)
+        fixture.pages.append(FixturePage{QStringLiteral("page %1").arg(i)});
+    const QString path = folder.scratch() + QStringLiteral("/sixty.pdf");
+    fixture.writeTo(path);
+
+    window = new PDFViewerWindow(PDFOpenRequest::make(QUrl::fromLocalFile(path)), services());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 760);
+    bool scrolled = false;
+    whenTheFirstPageArrivesAhead(view(), [&] {
+        EXPECT_FALSE(view().document());
+        view().goToPage(29);
+        scrolled = true;
+    });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pane()->documentHost()->hasFinishedLoading(); }, 10000));
+    ASSERT_TRUE(scrolled);
+    EXPECT_TRUE(view().document());
+    EXPECT_EQ(view().currentPageIndex(), 29);
+    EXPECT_EQ(controller().pageCount(), 60);
+}
+
+TEST_F(ReaderPaneTest, AReaderClosedWhileItsFirstPageIsShownAheadEndsItsLoad)
+{
+    window = new PDFViewerWindow(request(), services());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 760);
+    bool closed = false;
+    whenTheFirstPageArrivesAhead(view(), [&] {
+        window->deleteLater();
+        window = nullptr;
+        closed = true;
+    });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
+    // The load's wait for the first page ends with the window (a leaked wait shows under the
+    // leak checker), and nothing is left to run on a deleted window.
+    QTest::qWait(int(2 * PDFKitView::FIRST_PAGE_WAIT.count()));
 }
 
 // Renders a window to /tmp/reader.png for looking at; run with --gtest_also_run_disabled_tests.
