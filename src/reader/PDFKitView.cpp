@@ -14,22 +14,6 @@
 
 namespace quarrylume {
 
-namespace {
-
-// Ends a turn after `renderer` has delivered its first page, so that the page is painted
-// first, or after `longest` (the renderer may go meanwhile).
-QCoro::Task<> firstPageDrawn(PdfPageRenderer &renderer, std::chrono::milliseconds longest)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(longest);
-
-    QObject::connect(&renderer, &PdfPageRenderer::rendered, &timer, [&timer] { timer.start(0); },
-                     Qt::SingleShotConnection);
-    co_await timer;
-}
-
-} // namespace
 
 PDFKitView::PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
                        QWidget *parent)
@@ -63,50 +47,38 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
     // thread, and reads the layout from the page tree on its own thread; it then renders
     // the pages from that same document. A document belongs to the thread that opened it, so
     // the GUI thread opens its own for text and selections.
-    auto renderer = std::make_unique<PdfPageRenderer>(path);
-    auto reading = renderer->readLayout();
+    m_aheadRenderer = std::make_unique<PdfPageRenderer>(path);
+    m_layoutReading = m_aheadRenderer->readLayout();
+    QFuture<void> reading = m_layoutReading;
     co_await reading;
     if (!self)
         co_return;
-    std::optional<DocumentLayout> layout = renderer->takeLayout();
-    {
-        PdfView *view = m_controller.pdfView();
-        std::shared_ptr<pdf::Document> document;
-        if (layout) {
-            PdfPageRenderer *drawing = renderer.get();
-            view->showPagesAhead(layout->pageSizes, std::move(renderer));
-            // Opening the GUI thread's copy and handing it over would hold up the first page's
-            // delivery and paint, so they wait until it is on screen. What the renderer reads
-            // of the layout meanwhile goes into the layout handed over.
-            const QMetaObject::Connection sizesRead = connect(
-                drawing, &PdfPageRenderer::pageSizesRead, this,
-                [&layout](int firstPage, const QList<QSizeF> &sizes) { layout->replaceSizes(firstPage, sizes); });
-            const QMetaObject::Connection outlineRead =
-                connect(drawing, &PdfPageRenderer::outlineRead, this, [&layout](const QList<OutlineElement> &outline) {
-                    layout->outline = outline;
-                    layout->complete = true;
-                });
-            QCoro::Task<> firstPage = firstPageDrawn(*drawing, FIRST_PAGE_WAIT);
-            co_await firstPage;
-            if (!self)
-                co_return;
-            disconnect(sizesRead);
-            disconnect(outlineRead);
-            document = pdf::Document::open(path);
-        }
-        if (!document) {
-            view->setDocument(nullptr);
-            m_controller.documentLoadFailed();
-            finishLoading();
+    showPagesAhead();
+    PdfView *view = m_controller.pdfView();
+    std::shared_ptr<pdf::Document> document;
+    if (m_layoutAhead) {
+        // Opening the GUI thread's copy and handing it over would hold up the first page's
+        // delivery and paint, so they wait until it is on screen.
+        QCoro::Task<> firstPage = firstPageDrawn();
+        co_await firstPage;
+        if (!self)
             co_return;
-        }
-        // The outline comes a turn later, or once the renderer has read it.
-        m_outlineAwaited = connect(&m_controller, &PDFViewerController::outlineChanged, this, [this] {
-            disconnect(m_outlineAwaited);
-            finishWhenBothDone();
-        });
-        m_controller.setDocument(std::move(document), std::move(*layout));
+        disconnect(m_sizesRead);
+        disconnect(m_outlineRead);
+        document = pdf::Document::open(path);
     }
+    if (!document) {
+        view->setDocument(nullptr);
+        m_controller.documentLoadFailed();
+        finishLoading();
+        co_return;
+    }
+    // The outline comes a turn later, or once the renderer has read it.
+    m_outlineAwaited = connect(&m_controller, &PDFViewerController::outlineChanged, this, [this] {
+        disconnect(m_outlineAwaited);
+        finishWhenBothDone();
+    });
+    m_controller.setDocument(std::move(document), *std::exchange(m_layoutAhead, std::nullopt));
     if (!targetPage) {
         finishLoading();
         co_return;
@@ -128,6 +100,51 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
             view->goToPage(static_cast<int>(*targetPage - 1));
     }
     finishLoading();
+}
+
+void PDFKitView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The view has its size now, before the window is first painted: the first page is asked
+    // for at once when the renderer has answered already.
+    if (m_layoutReading.isFinished())
+        showPagesAhead();
+}
+
+void PDFKitView::showPagesAhead()
+{
+    if (!m_aheadRenderer)
+        return;
+    std::unique_ptr<PdfPageRenderer> renderer = std::move(m_aheadRenderer);
+    m_layoutAhead = renderer->takeLayout();
+    if (!m_layoutAhead)
+        return;
+    PdfPageRenderer *drawing = renderer.get();
+    m_firstPageDelivered = false;
+    connect(drawing, &PdfPageRenderer::rendered, this, [this] { m_firstPageDelivered = true; },
+            Qt::SingleShotConnection);
+    // What the renderer reads of the layout until the document is handed over goes into the
+    // layout handed over.
+    m_sizesRead = connect(drawing, &PdfPageRenderer::pageSizesRead, this, [this](int firstPage, const QList<QSizeF> &sizes) {
+        m_layoutAhead->replaceSizes(firstPage, sizes);
+    });
+    m_outlineRead = connect(drawing, &PdfPageRenderer::outlineRead, this, [this](const QList<OutlineElement> &outline) {
+        m_layoutAhead->outline = outline;
+        m_layoutAhead->complete = true;
+    });
+    m_controller.pdfView()->showPagesAhead(m_layoutAhead->pageSizes, std::move(renderer));
+}
+
+QCoro::Task<> PDFKitView::firstPageDrawn()
+{
+    // A turn after the first page's delivery, so that it is painted first; at the latest
+    // after FIRST_PAGE_WAIT (the renderer may go meanwhile).
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(m_firstPageDelivered ? std::chrono::milliseconds(0) : FIRST_PAGE_WAIT);
+    if (PdfPageRenderer *renderer = m_controller.pdfView()->renderer(); renderer && !m_firstPageDelivered)
+        connect(renderer, &PdfPageRenderer::rendered, &timer, [&timer] { timer.start(0); }, Qt::SingleShotConnection);
+    co_await timer;
 }
 
 void PDFKitView::finishLoading()

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "reader/DocumentLayout.h"
+#include "reader/PdfPageRenderer.h"
+
 #include <QCoroTask>
+#include <QFuture>
 #include <QGridLayout>
 #include <QString>
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace quarrylume {
@@ -34,8 +39,14 @@ Q_SIGNALS:
     // The document load ended, whatever its result.
     void loadFinished();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QCoro::Task<> loadDocument(QString path, std::optional<qint64> targetPage);
+    // Hands the renderer and the first part of its layout to the view once it has answered.
+    void showPagesAhead();
+    QCoro::Task<> firstPageDrawn();
     void finishLoading();
     void finishWhenBothDone();
 
@@ -44,6 +55,14 @@ private:
     bool m_loaded = false;
     bool m_stepsDone = false;
     QMetaObject::Connection m_outlineAwaited; // connected while the outline is to come
+    // Until the view shows its pages: the renderer reading the layout.
+    std::unique_ptr<PdfPageRenderer> m_aheadRenderer;
+    QFuture<void> m_layoutReading;
+    // From then until the document is handed over: the layout read so far.
+    std::optional<DocumentLayout> m_layoutAhead;
+    QMetaObject::Connection m_sizesRead;
+    QMetaObject::Connection m_outlineRead;
+    bool m_firstPageDelivered = false;
 };
 
 } // namespace quarrylume
