@@ -177,8 +177,11 @@ void PdfThumbnailView::setPdfView(PdfView *view)
     if (view) {
         m_viewConnections.append(connect(view, &PdfView::documentChanged, this, &PdfThumbnailView::reload));
         m_viewConnections.append(connect(view, &PdfView::pageChanged, this, &PdfThumbnailView::followCurrentPage));
-        m_viewConnections.append(connect(view, &PdfView::pageSizesChanged, this,
-                                         [this] { m_model->correctPageSizes(m_view->pageSizes()); }));
+        m_viewConnections.append(connect(view, &PdfView::pageSizesChanged, this, [this] {
+            m_model->correctPageSizes(m_view->pageSizes());
+            // Rows whose shape changed lost their images; they are laid out on the next turn.
+            QMetaObject::invokeMethod(this, &PdfThumbnailView::requestVisibleThumbnails, Qt::QueuedConnection);
+        }));
     }
     reload();
 }
@@ -240,7 +243,6 @@ void PdfThumbnailView::requestVisibleThumbnails()
         m_renderer = std::make_unique<PdfPageRenderer>(document->path());
         connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfThumbnailView::onThumbnailRendered);
     }
-    const qreal ratio = devicePixelRatioF();
     QList<PdfPageRenderer::Job> jobs;
     const QRect area = viewport()->rect();
     const QModelIndex first = indexAt(area.topLeft() + QPoint(area.width() / 2, 1));
@@ -250,13 +252,21 @@ void PdfThumbnailView::requestVisibleThumbnails()
             break;
         if (m_model->hasImage(row))
             continue;
-        jobs.append({row, m_model->thumbnailSize(row) * ratio, 0});
+        jobs.append({row, renderPixelSize(row), 0});
     }
     m_renderer->render(std::move(jobs));
 }
 
-void PdfThumbnailView::onThumbnailRendered(int pageIndex, quint64, const QImage &image)
+QSize PdfThumbnailView::renderPixelSize(int row) const
 {
+    return m_model->thumbnailSize(row) * devicePixelRatioF();
+}
+
+void PdfThumbnailView::onThumbnailRendered(int pageIndex, quint64, const QImage &image, QSize asked)
+{
+    // An image asked for before the page's size was corrected is not the page any more.
+    if (pageIndex < 0 || pageIndex >= m_model->rowCount() || asked != renderPixelSize(pageIndex))
+        return;
     m_model->setImage(pageIndex, image);
 }
 

@@ -42,7 +42,9 @@ private:
     void reload();
     void followCurrentPage();
     void requestVisibleThumbnails();
-    void onThumbnailRendered(int pageIndex, quint64 tag, const QImage &image);
+    // The size a row's thumbnail is rendered at, in device pixels.
+    QSize renderPixelSize(int row) const;
+    void onThumbnailRendered(int pageIndex, quint64 tag, const QImage &image, QSize asked);
 
     QPointer<PdfView> m_view;
     PdfThumbnailModel *m_model;

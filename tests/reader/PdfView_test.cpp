@@ -2,6 +2,7 @@
 
 #include "reader/DocumentLayout.h"
 #include "reader/PdfPageRenderer.h"
+#include "reader/PdfThumbnailView.h"
 
 #include "ReaderTestSupport.h"
 #include "support/PdfFixture.h"
@@ -298,6 +299,25 @@ TEST_F(PdfViewTest, CorrectedPageSizesKeepThePlaceShown)
     view.correctPageSizes(5, taller); // beyond the last page: ignored
     EXPECT_EQ(sizesChanged.count(), 1);
     EXPECT_EQ(view.pageSizes().size(), 6);
+}
+
+TEST_F(PdfViewTest, ThumbnailsOfCorrectedPagesTakeTheirNewShape)
+{
+    PdfThumbnailView thumbnails;
+    thumbnails.resize(200, 900);
+    thumbnails.setPdfView(&view);
+    thumbnails.show();
+    ASSERT_TRUE(thumbnails.hasOpenedDocument());
+    // The thumbnails of the old shape are on their way.
+    const QList<QSizeF> taller(2, QSizeF(612, 1400));
+    view.correctPageSizes(0, taller);
+    for (int page : {0, 1}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnails.hasThumbnail(page); }, 10000)) << page;
+        // Drawn into the corrected row's box: 612 x 1400 points fit 120 x 160 at 70 wide (the
+        // old shape's box was 120 wide).
+        const QImage image = thumbnails.model()->index(page, 0).data(Qt::DecorationRole).value<QImage>();
+        EXPECT_LE(image.width(), qRound(70 * thumbnails.devicePixelRatioF())) << page;
+    }
 }
 
 // Pages shown ahead of their document are drawn by the renderer alone; the document then takes
