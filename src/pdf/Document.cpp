@@ -124,6 +124,7 @@ QImage drawArea(fz_context *ctx, fz_rect area, QSize fitInto, Run &&run)
 
 struct PreparedPage::State {
     std::shared_ptr<engine::Context> context; // declared first: released last
+    engine::Owned<pdf_document> doc;          // what the list may still point into
     engine::Owned<fz_display_list> list;
     fz_rect area{};
 };
@@ -264,6 +265,8 @@ std::unique_ptr<PreparedPage> Document::preparePage(int pageIndex, PageBox box) 
     const auto page = loadPage(ctx, m_state->doc.get(), pageIndex);
     auto state = std::make_unique<PreparedPage::State>();
     state->context = m_state->context;
+    state->doc = engine::Owned<pdf_document>(pdf_keep_document(ctx, m_state->doc.get()),
+                                             engine::Dropper<pdf_document>{ctx});
     engine::guarded(ctx, [&] { state->area = pageArea(ctx, page.get(), box); });
     state->list = engine::create(ctx, [&] { return fz_new_display_list_from_page(ctx, &page->super); });
     return std::unique_ptr<PreparedPage>(new PreparedPage(pageIndex, std::move(state)));
@@ -272,6 +275,8 @@ std::unique_ptr<PreparedPage> Document::preparePage(int pageIndex, PageBox box) 
 QImage Document::renderPage(const PreparedPage &page, QSize fitInto) const
 {
     checkThread();
+    if (page.m_state->doc.get() != m_state->doc.get())
+        throw Error(QStringLiteral("PDF"), WRONG_DOCUMENT, QStringLiteral("The page was prepared by another document."));
     if (fitInto.isEmpty())
         return {};
     fz_context *ctx = m_state->ctx();

@@ -19,6 +19,7 @@ namespace quarrylume::pdf {
 // code is the engine's own error code.
 inline constexpr qint64 ENGINE_UNAVAILABLE = -1;
 inline constexpr qint64 WRONG_THREAD = -2;
+inline constexpr qint64 WRONG_DOCUMENT = -3;
 
 // Which rectangle of a page is rendered.
 enum class PageBox {
@@ -27,8 +28,8 @@ enum class PageBox {
 };
 
 // A page read and interpreted once (its content and fonts), to be drawn later at whatever
-// size renderPage() is given. It belongs to its document's thread and is released before
-// the document.
+// size renderPage() is given. It belongs to its document's thread and keeps what it needs of
+// the document alive.
 class PreparedPage {
 public:
     ~PreparedPage();
@@ -91,7 +92,8 @@ public:
     // The page made ready to be drawn, for a page whose drawing is wanted as soon as its
     // size is known; none for a missing page. Throws when the page cannot be read.
     std::unique_ptr<PreparedPage> preparePage(int pageIndex, PageBox box = PageBox::Art) const;
-    // As renderPage(page.pageIndex(), fitInto, box) with the box it was prepared with.
+    // As renderPage(page.pageIndex(), fitInto, box) with the box it was prepared with; throws
+    // Error("PDF", WRONG_DOCUMENT) for a page another document prepared.
     QImage renderPage(const PreparedPage &page, QSize fitInto) const;
 
     // The outline's top-level items; empty when the document has none.

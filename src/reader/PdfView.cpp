@@ -62,18 +62,23 @@ void drawShadow(QPainter &painter, const QRectF &sheet)
     }
 }
 
-// An image rendered at its sheet's size is drawn pixel for pixel, at the nearest device
+// An image rendered for the sheet at its scale is drawn pixel for pixel, at the nearest device
 // pixel: into the sheet's fractional rectangle it would be filtered, every pixel, on every
-// paint. An image of another size (a scale still being rendered) is stretched to the sheet.
-void drawPageImage(QPainter &painter, const QRectF &sheet, const QImage &image, qreal pixelRatio)
+// paint. An image of another scale (one still being rendered) is stretched to the sheet.
+void drawPageImage(QPainter &painter, const QRectF &sheet, const QImage &image, qreal pixelRatio, bool ofThisScale)
 {
     const QSizeF logical = QSizeF(image.size()) / pixelRatio;
-    if (std::abs(logical.width() - sheet.width()) > 1 || std::abs(logical.height() - sheet.height()) > 1) {
+    const bool fits = std::abs(image.width() - sheet.width() * pixelRatio) <= 1
+                      && std::abs(image.height() - sheet.height() * pixelRatio) <= 1;
+    if (!ofThisScale || !fits) {
         painter.drawImage(sheet, image);
         return;
     }
     const QPointF at(std::round(sheet.x() * pixelRatio) / pixelRatio, std::round(sheet.y() * pixelRatio) / pixelRatio);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false); // one image pixel per device pixel
     painter.drawImage(QRectF(at, logical), image);
+    painter.restore();
 }
 
 } // namespace
@@ -724,7 +729,7 @@ void PdfView::paintEvent(QPaintEvent *)
         drawShadow(painter, rect);
         painter.fillRect(rect, Qt::white);
         if (const RenderedPage *cached = m_cache.object(page); cached && !cached->image.isNull())
-            drawPageImage(painter, rect, cached->image, devicePixelRatioF());
+            drawPageImage(painter, rect, cached->image, devicePixelRatioF(), cached->tag == scaleTag(m_scale));
         if (m_selection) {
             for (const QRectF &box : m_selection->rectsForPage(page)) {
                 const QRectF onScreen(rect.topLeft() + box.topLeft() * m_scale, box.size() * m_scale);

@@ -1,5 +1,7 @@
 #include "PdfTestFiles.h"
 
+#include "model/Error.h"
+
 #include <QColor>
 
 using namespace quarrylume;
@@ -94,4 +96,13 @@ TEST(Render, APreparedPageDrawsAsTheDirectRenderingAtAnySize)
     }
     EXPECT_EQ(document->preparePage(2), nullptr);
     EXPECT_EQ(document->preparePage(-1), nullptr);
+
+    const auto other = pdf::Document::open(writeFixture(folder, fixture, QStringLiteral("other.pdf")));
+    ASSERT_NE(other, nullptr);
+    try {
+        other->renderPage(*document->preparePage(0), QSize(100, 100));
+        ADD_FAILURE() << "no error";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.code(), pdf::WRONG_DOCUMENT);
+    }
 }

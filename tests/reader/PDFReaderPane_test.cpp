@@ -498,8 +498,8 @@ TEST_F(ReaderPaneTest, AReaderClosedWhileItsFirstPageIsShownAheadEndsItsLoad)
     });
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
-    // The load's wait for the first page ends with the window (a leaked wait shows under the
-    // leak checker), and nothing is left to run on a deleted window.
+    // Whether the window goes before or after its own copy is opened, the load's wait ends (a
+    // wait left hanging shows under the leak checker) and nothing runs on a deleted window.
     QTest::qWait(int(2 * PDFKitView::FIRST_PAGE_WAIT.count()));
 }
 
