@@ -14,7 +14,6 @@
 
 namespace quarrylume {
 
-
 PDFKitView::PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
                        QWidget *parent)
     : QWidget(parent), m_controller(controller), m_layout(new QGridLayout(this))
