@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -447,16 +448,17 @@ TEST_F(ReaderPaneTest, TheDocumentLoadsWhileEverySearchAndBookmarkThreadIsBusy)
     EXPECT_EQ(controller().pageCount(), PAGE_COUNT);
 }
 
-// The view shows the renderer's pages before the GUI thread's own document arrives; `act` runs
-// when the first page has been delivered and the document has not arrived yet.
-void whenTheFirstPageArrivesAhead(PdfView &view, std::function<void()> act)
+// The view shows the renderer's pages before the GUI thread's own document arrives, which comes
+// a turn after the first page's delivery at the earliest; `act` runs on the turn after the pages
+// are shown, so still without the document.
+void whenThePagesAreShownAhead(PdfView &view, std::function<void()> act)
 {
     QObject::connect(&view, &PdfView::pageChanged, &view, [&view, act = std::move(act)] {
         PdfPageRenderer *renderer = view.renderer();
         if (!renderer || view.document() || renderer->property("hooked").toBool())
             return;
         renderer->setProperty("hooked", true);
-        QObject::connect(renderer, &PdfPageRenderer::rendered, &view, act, Qt::SingleShotConnection);
+        QTimer::singleShot(0, &view, act);
     });
 }
 
@@ -472,7 +474,7 @@ TEST_F(ReaderPaneTest, APlaceScrolledToBeforeTheDocumentArrivesStays)
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(1000, 760);
     bool scrolled = false;
-    whenTheFirstPageArrivesAhead(view(), [&] {
+    whenThePagesAreShownAhead(view(), [&] {
         EXPECT_FALSE(view().document());
         view().goToPage(29);
         scrolled = true;
@@ -485,21 +487,21 @@ TEST_F(ReaderPaneTest, APlaceScrolledToBeforeTheDocumentArrivesStays)
     EXPECT_EQ(controller().pageCount(), 60);
 }
 
-TEST_F(ReaderPaneTest, AReaderClosedWhileItsFirstPageIsShownAheadEndsItsLoad)
+TEST_F(ReaderPaneTest, AReaderClosedWhileItsPagesAreShownAheadEndsItsLoad)
 {
     window = new PDFViewerWindow(request(), services());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(1000, 760);
     bool closed = false;
-    whenTheFirstPageArrivesAhead(view(), [&] {
+    whenThePagesAreShownAhead(view(), [&] {
         window->deleteLater();
         window = nullptr;
         closed = true;
     });
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
-    // Whether the window goes before or after its own copy is opened, the load's wait ends (a
-    // wait left hanging shows under the leak checker) and nothing runs on a deleted window.
+    // The load's wait for the first page outlives the window by up to its limit; when it ends,
+    // nothing may run on the deleted window (the address sanitizer would see it).
     QTest::qWait(int(2 * PDFKitView::FIRST_PAGE_WAIT.count()));
 }
 
