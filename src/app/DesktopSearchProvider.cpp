@@ -51,6 +51,12 @@ QObject *DesktopSearchProvider::publish(QDBusConnection connection, DesktopSearc
     return host;
 }
 
+void DesktopSearchProvider::noteCall() const
+{
+    if (m_actions.called)
+        m_actions.called();
+}
+
 template <typename Work>
 void DesktopSearchProvider::replyLater(const QDBusMessage &message, Work work)
 {
@@ -62,6 +68,7 @@ void DesktopSearchProvider::replyLater(const QDBusMessage &message, Work work)
 
 QStringList DesktopSearchProvider::GetInitialResultSet(const QStringList &terms, const QDBusMessage &message)
 {
+    noteCall();
     replyLater(message, [query = m_query, terms] { return query.find(terms); });
     return {};
 }
@@ -69,12 +76,14 @@ QStringList DesktopSearchProvider::GetInitialResultSet(const QStringList &terms,
 QStringList DesktopSearchProvider::GetSubsearchResultSet(const QStringList &previousResults, const QStringList &terms,
                                                          const QDBusMessage &message)
 {
+    noteCall();
     replyLater(message, [query = m_query, previousResults, terms] { return query.refine(previousResults, terms); });
     return {};
 }
 
 QList<QVariantMap> DesktopSearchProvider::GetResultMetas(const QStringList &identifiers, const QDBusMessage &message)
 {
+    noteCall();
     replyLater(message, [query = m_query, identifiers] {
         QList<QVariantMap> metas;
         for (const DesktopSearchQuery::Item &item : query.items(identifiers))
@@ -86,12 +95,14 @@ QList<QVariantMap> DesktopSearchProvider::GetResultMetas(const QStringList &iden
 
 void DesktopSearchProvider::ActivateResult(const QString &identifier, const QStringList &, uint)
 {
+    noteCall();
     if (m_actions.activateResult)
         m_actions.activateResult(identifier);
 }
 
 void DesktopSearchProvider::LaunchSearch(const QStringList &terms, uint)
 {
+    noteCall();
     if (m_actions.launchSearch)
         m_actions.launchSearch(terms.join(QLatin1Char(' ')));
 }

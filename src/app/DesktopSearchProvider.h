@@ -30,6 +30,8 @@ public:
     struct Actions {
         std::function<void(const QString &paperId)> activateResult;
         std::function<void(const QString &text)> launchSearch;
+        // Any call of the shell's, before it is answered.
+        std::function<void()> called;
     };
 
     // An adaptor of `host`, answering on `connection`.
@@ -51,6 +53,7 @@ public Q_SLOTS:
     void LaunchSearch(const QStringList &terms, uint timestamp);
 
 private:
+    void noteCall() const;
     // Answers `message` later with what `work` gives, computed on the pool.
     template <typename Work>
     void replyLater(const QDBusMessage &message, Work work);

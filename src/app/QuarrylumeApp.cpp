@@ -74,9 +74,12 @@ bool QuarrylumeApp::eventFilter(QObject *watched, QEvent *event)
     // Qt closes every window before it quits, and each reader window leaves the
     // session as it closes; the session is written first so that the readers
     // open at quit come back at the next launch.
-    if (watched == qApp && event->type() == QEvent::Quit && m_setup.saveSession) {
-        m_setup.saveSession();
-        m_sessionSavedAtQuit = true;
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        Q_EMIT quitStarted();
+        if (m_setup.saveSession) {
+            m_setup.saveSession();
+            m_sessionSavedAtQuit = true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -138,7 +141,9 @@ void QuarrylumeApp::registerWindow(QMainWindow *window, std::optional<PDFOpenReq
     connect(window, &QObject::destroyed, this, [this](QObject *gone) {
         m_windows.removeIf([gone](const OpenWindow &open) { return open.identity == gone; });
         updateFocus();
+        Q_EMIT windowsChanged();
     });
+    Q_EMIT windowsChanged();
 }
 
 const QuarrylumeApp::OpenWindow *QuarrylumeApp::registered(const QObject *window) const

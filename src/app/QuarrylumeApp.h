@@ -81,6 +81,12 @@ public:
     // The desktop search asked for more results: a library window searches the text.
     void launchSearch(const QString &text);
 
+Q_SIGNALS:
+    // A window of this application was opened or has gone.
+    void windowsChanged();
+    // The application began to quit (before its windows close).
+    void quitStarted();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -97,7 +97,8 @@ TEST_F(DesktopSearchTest, ShellQuestionsAreAnsweredOnTheSessionBus)
     QObject *host = DesktopSearchProvider::publish(
         bus, query(),
         {.activateResult = [&](const QString &id) { activated.append(id); },
-         .launchSearch = [&](const QString &text) { launched.append(text); }},
+         .launchSearch = [&](const QString &text) { launched.append(text); },
+         .called = {}},
         QString(), nullptr); // on this connection's unique name: tests may run side by side
     ASSERT_NE(host, nullptr);
     const std::unique_ptr<QObject> unpublish(host);
