@@ -3,6 +3,7 @@
 #include "app/ApplicationId.h"
 #include "app/QuarrylumeApp.h"
 #include "app/SingleInstance.h"
+#include "app/ProgramLaunch.h"
 #include "app/Updater.h"
 #include "library/LibraryFixture.h"
 #include "model/ApplicationSettings.h"
@@ -288,59 +289,6 @@ extern "C" const char *__tsan_default_options()
     return "die_after_fork=0";
 }
 #endif
-
-namespace {
-
-// A launch of the real program on `bus`, with homes of its own under `home`.
-class Launch {
-public:
-    Launch(const QString &busAddress, const QString &home)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            environment.insert(QLatin1String(name), home + QLatin1Char('/') + QLatin1String(name));
-        process.setProcessEnvironment(environment);
-        process.setProgram(QStringLiteral(QUARRYLUME_APP));
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start();
-        EXPECT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
-    }
-    ~Launch()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(LAUNCH_BOUND_MS))
-                process.kill();
-        }
-    }
-
-    // Waits with the event loop running, so this process can answer the launch.
-    bool ended() const
-    {
-        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, LAUNCH_BOUND_MS);
-    }
-    QString output() { return QString::fromUtf8(process.readAll()); }
-
-    // Bounds a launch that never ends; not a speed target.
-    static constexpr int LAUNCH_BOUND_MS = 60000;
-    QProcess process;
-};
-
-// A connection of this process to a private bus, closed with the bus.
-struct BusClient {
-    explicit BusClient(PrivateBus &bus)
-        : name(QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::Id128)), connection(bus.connect(name))
-    {
-    }
-    bool owns(const QString &busName) { return connection.interface()->isServiceRegistered(busName).value(); }
-
-    const QString name;
-    QDBusConnection connection;
-};
-
-} // namespace
 
 TEST_F(QuarrylumeAppTest, ALaunchWhileRunningBringsTheLibraryForwardAndEnds)
 {

@@ -1,6 +1,7 @@
 #include "support/PrivateBus.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <sys/prctl.h>
 
@@ -9,13 +10,46 @@
 
 namespace quarrylume::testing {
 
-PrivateBus::PrivateBus()
+namespace {
+
+// A session bus whose only activatable services are those of `serviceDirectory`.
+QByteArray configStartingServicesOf(const QString &serviceDirectory)
 {
+    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>)" + serviceDirectory.toHtmlEscaped().toUtf8() + R"(</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+}
+
+} // namespace
+
+PrivateBus::PrivateBus(const QString &serviceDirectory)
+{
+    QStringList arguments{QStringLiteral("--session")};
+    if (!serviceDirectory.isEmpty()) {
+        QFile config(m_configFolder.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly) || config.write(configStartingServicesOf(serviceDirectory)) < 0) {
+            m_failure = QStringLiteral("cannot write the bus configuration: ") + config.errorString();
+            return;
+        }
+        arguments = {QStringLiteral("--config-file=") + config.fileName()};
+    }
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     // Ends with the test process, also when that one dies without cleaning up.
     m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+                   arguments + QStringList{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(30000)) {
         m_failure = QStringLiteral("dbus-daemon did not start: ") + m_daemon.errorString();
         return;

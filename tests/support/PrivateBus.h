@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace quarrylume::testing {
 
@@ -12,7 +13,9 @@ namespace quarrylume::testing {
 // runs at the same time.
 class PrivateBus {
 public:
-    PrivateBus();
+    // With `serviceDirectory`, the bus starts the services described there
+    // (and no others) when they are first called.
+    explicit PrivateBus(const QString &serviceDirectory = QString());
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
@@ -25,6 +28,7 @@ public:
     QDBusConnection connect(const QString &name);
 
 private:
+    QTemporaryDir m_configFolder;
     QProcess m_daemon;
     QString m_address;
     QString m_failure;
