@@ -47,6 +47,8 @@ SingleInstance::SingleInstance(QDBusConnection bus, const QString &name, Intent 
     m_answering.setObjectName(QStringLiteral("Quarrylume activation"));
     m_endpoint = new ActivationEndpoint(this);
     m_endpoint->moveToThread(&m_answering);
+    // Destroyed on its own thread, where the adaptor relays its signals.
+    connect(&m_answering, &QThread::finished, m_endpoint, &QObject::deleteLater);
     m_answering.start();
     // Registered before the name is claimed, so a launch that sees the name
     // always finds the object.
@@ -59,7 +61,6 @@ SingleInstance::~SingleInstance()
     release();
     m_answering.quit();
     m_answering.wait();
-    delete m_endpoint;
 }
 
 void SingleInstance::reopen() const
