@@ -151,12 +151,14 @@ TEST(DesktopSessionTest, TheBusStartsAProviderThatAnswersWithoutAWindowAndOpensO
     QTemporaryDir services;
     ASSERT_TRUE(writeFile(services.filePath(QStringLiteral("org.quarrylume.Quarrylume.service")),
                           "[D-BUS Service]\nName=org.quarrylume.Quarrylume\nExec=" QUARRYLUME_APP " --search-provider\n"));
-    PrivateBus bus(services.path());
-    ASSERT_FALSE(bus.address().isEmpty()) << bus.failure().toStdString();
-    BusClient shell(bus);
+    // The home is made before the bus: ThreadSanitizer loses track of the
+    // threads started after this process has started another one.
     SessionHome home;
     home.storePaper();
     home.mirrorPaper();
+    PrivateBus bus(services.path());
+    ASSERT_FALSE(bus.address().isEmpty()) << bus.failure().toStdString();
+    BusClient shell(bus);
     QDBusMessage environment = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
