@@ -49,7 +49,8 @@ QString readAll(const QString &path)
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.write(bytes) == bytes.size();
 }
 
 // One home of a launched Quarrylume: its data folder with a library of one
@@ -69,7 +70,10 @@ public:
     QString path() const { return dir.path(); }
     QString dataFolder() const { return Launch::dataFolderOf(dir.path()); }
     QString sessionFile() const { return dataFolder() + QStringLiteral("/session.json"); }
-    QString windowLog(const QString &name = QStringLiteral("windows")) const { return dir.filePath(name + QStringLiteral(".log")); }
+    QString windowLog(const QString &name = QStringLiteral("windows")) const
+    {
+        return dir.filePath(name + QStringLiteral(".log"));
+    }
     QUrl pdfUrl() const { return QUrl::fromLocalFile(pdfPath); }
 
     void storePaper() const
@@ -150,7 +154,8 @@ TEST(DesktopSessionTest, TheBusStartsAProviderThatAnswersWithoutAWindowAndOpensO
 {
     QTemporaryDir services;
     ASSERT_TRUE(writeFile(services.filePath(QStringLiteral("org.quarrylume.Quarrylume.service")),
-                          "[D-BUS Service]\nName=org.quarrylume.Quarrylume\nExec=" QUARRYLUME_APP " --search-provider\n"));
+                          "[D-BUS Service]\nName=org.quarrylume.Quarrylume\n"
+                          "Exec=" QUARRYLUME_APP " --search-provider\n"));
     // The home is made before the bus: ThreadSanitizer loses track of the
     // threads started after this process has started another one.
     SessionHome home;
