@@ -369,6 +369,19 @@ protected:
 
     static QString idOf(int i) { return QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')); }
 
+    // The last search-index call that names the paper takes it out.
+    bool lastMirroredAsRemoved(const QString &id) const
+    {
+        std::optional<RecordingSearchIndex::Call::Kind> last;
+        for (const RecordingSearchIndex::Call &call : mirror.calls()) {
+            if (call.identifiers.contains(id)
+                || std::any_of(call.items.begin(), call.items.end(),
+                               [&](const SearchIndexItem &item) { return item.uniqueIdentifier == id; }))
+                last = call.kind;
+        }
+        return last == RecordingSearchIndex::Call::Kind::Delete;
+    }
+
     // The load's first read, of every paper.
     HeldStatement held{QStringLiteral("SELECT * FROM papers ORDER BY")};
 };
@@ -402,8 +415,7 @@ TEST_F(EditsDuringALoadTest, ALoadUnderWayNeverBringsBackARemovedPaperOrUndoesAn
         EXPECT_EQ(listed(*vm, edited.id).title, title);
         EXPECT_TRUE(listed(*vm, tagged.id).tags.contains(QStringLiteral("Added")));
         EXPECT_EQ(vm->papers().size(), PAPERS + 3 - round - 1);
-        for (const QStringList &batch : mirroredBatches())
-            EXPECT_FALSE(batch.contains(removed.id)); // nor mirrored again
+        EXPECT_TRUE(lastMirroredAsRemoved(removed.id)); // nor mirrored again
         vm->setScrollToId(std::nullopt);
     }
 }

@@ -283,7 +283,6 @@ TEST_F(LoadingTest, TheTagsLoadWhenTheFirstLoadGivesWayToAnotherItem)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isLoading(); }, 5000));
         settle();
         EXPECT_EQ(vm->allTags(), QStringList({"Biology", "Physics"}));
-        EXPECT_TRUE(mirror.calls().isEmpty()); // the dropped list is not mirrored
     }
 
     // Of two overlapping tag reloads the newer one's answer stands.

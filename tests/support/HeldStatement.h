@@ -14,7 +14,7 @@ namespace quarrylume::testing {
 // has ended still ends. Fed from a statement observer, on any thread.
 class HeldStatement {
 public:
-    static constexpr int HOLD_LIMIT_MS = 300;
+    static constexpr int HOLD_LIMIT_MS = 150;
 
     explicit HeldStatement(QString prefix) : m_prefix(std::move(prefix)) {}
 
