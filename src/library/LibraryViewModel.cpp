@@ -86,33 +86,49 @@ QCoro::Task<> LibraryViewModel::loadPapers(std::optional<QString> tag)
 {
     const QPointer<LibraryViewModel> self(this);
     const LatestRequest::Ticket ticket = m_loads.start();
+    m_loadUnderWay = true;
+    m_editsDuringLoad.clear(); // this load reads after them
     setIsLoading(true);
     setErrorMessage(std::nullopt);
 
+    const SidebarItem::Kind startedFor = m_currentSidebarItem.kind();
     const NativeLibraryService &library = m_services.library;
-    const QFuture<Outcome<QList<Paper>>> request = m_currentSidebarItem.kind() == SidebarItem::Kind::RecentlyImported
+    const QFuture<Outcome<QList<Paper>>> request = startedFor == SidebarItem::Kind::RecentlyImported
         ? onDatabasePool([&library, since = m_services.settings.lastImportDate()] {
               return library.fetchRecentlyImported(since);
           })
         : onDatabasePool([&library, tag] { return library.fetchPapers(tag); });
     const auto fetched = co_await request;
-    if (!self || !m_loads.isCurrent(ticket))
-        co_return; // a newer load decides the list
+    if (!self)
+        co_return;
+    if (!m_loads.isCurrent(ticket)) {
+        // A newer load decides the list. The tags an All Papers load was to
+        // reload are reloaded all the same: the newer list may not reload them.
+        if (fetched.succeeded() && startedFor == SidebarItem::Kind::All)
+            startTagReload();
+        co_return;
+    }
+    m_loadUnderWay = false;
+    const QList<PaperListEdit> editsMeanwhile = std::exchange(m_editsDuringLoad, {});
 
     if (!fetched.succeeded()) {
         setErrorMessage(fetched.error().description());
         setIsLoading(false);
         co_return;
     }
-    setPapers(fetched.value());
+    // Read before the edits made meanwhile, perhaps: they stand.
+    QList<Paper> papers = fetched.value();
+    for (const PaperListEdit &edit : editsMeanwhile)
+        edit(papers);
+    setPapers(papers);
     // The item may have changed while the fetch ran; the current one decides.
     const SidebarItem::Kind current = m_currentSidebarItem.kind();
     if (current != SidebarItem::Kind::RecentlyImported)
         sortPapers(); // Recently Imported keeps the newest-first order
-    if (current == SidebarItem::Kind::All) {
+    if (current == SidebarItem::Kind::All || startedFor == SidebarItem::Kind::All)
         startTagReload();
-        m_services.spotlight.indexPapers(fetched.value());
-    }
+    if (current == SidebarItem::Kind::All)
+        m_services.spotlight.indexPapers(papers);
     setIsLoading(false);
 }
 
@@ -161,6 +177,18 @@ QCoro::Task<> LibraryViewModel::loadTags()
 void LibraryViewModel::startTagReload()
 {
     loadTags(); // runs on by itself; continuations are guarded
+}
+
+void LibraryViewModel::editListedPapers(const PaperListEdit &edit)
+{
+    editInPlace(m_papers, edit, &LibraryViewModel::papersChanged);
+    keepForLoadUnderWay(edit);
+}
+
+void LibraryViewModel::keepForLoadUnderWay(const PaperListEdit &edit)
+{
+    if (m_loadUnderWay)
+        m_editsDuringLoad.append(edit);
 }
 
 void LibraryViewModel::startRefresh()

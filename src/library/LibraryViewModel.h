@@ -151,6 +151,10 @@ public:
     // Fills `papers` for the current sidebar item (Recently Imported ignores
     // `tag`); failures go to `errorMessage`. The newest load decides `papers`
     // and `isLoading`: the answer of a load overtaken by a newer one is dropped.
+    // Papers edited in place while the load runs keep their edits: the answer
+    // may have been read before them. A load started for All Papers reloads
+    // the tags when it lands, even when its list is dropped or another item is
+    // shown by then; so does one that lands while All Papers is shown.
     QCoro::Task<> loadPapers(std::optional<QString> tag = std::nullopt);
     // Reloads the list of the current sidebar item.
     QCoro::Task<> refresh();
@@ -200,7 +204,8 @@ public:
     // then shows the item. A failed tag change keeps the current item, so that
     // the reload of another list does not clear the error before it is seen.
     QCoro::Task<> dropPaper(Paper paper, SidebarItem target);
-    // Removes the paper from the library and from the list, without a reload.
+    // Removes the paper from the library, from the list and from the search
+    // results, without a reload or a new search.
     QCoro::Task<> deletePaper(Paper paper);
     // Absent values stay as they are; the list is re-sorted and, 50 ms later,
     // `scrollToId` names the paper.
@@ -299,14 +304,26 @@ private:
 
     // Starts loadTags without waiting for it.
     void startTagReload();
+
+    // An in-place edit of listed papers, by paper id; a paper it names that is
+    // not in the list is left alone.
+    using PaperListEdit = std::function<void(QList<Paper> &)>;
+    // Applies `edit` to `papers` (notifying) and keeps it for the answer of the
+    // load under way, if any, which may have been read before the edit.
+    void editListedPapers(const PaperListEdit &edit);
+    // Keeps `edit` only, for an edit of a paper that is not listed now.
+    void keepForLoadUnderWay(const PaperListEdit &edit);
     // After a tag was renamed or deleted: a list showing that tag gives way to
     // `replacement`; any other list is reloaded. The tags reload either way.
     QCoro::Task<> followTagChange(QString changedTag, SidebarItem replacement);
     // Starts refresh without waiting for it.
     void startRefresh();
 
+    // Edits the first listed paper with `paperId` in place, telling whether one
+    // is listed; kept for the load under way either way.
+    bool editFirstListed(const QString &paperId, const std::function<void(Paper &)> &edit);
     // Edits of the first listed paper with `paperId` and of the selection if it
-    // is that paper, in place.
+    // is that paper, in place. `edit` is kept: it captures nothing by reference.
     void editTagsOf(const QString &paperId, const std::function<void(QStringList &)> &edit);
     // addTag and removeTag, telling whether they succeeded.
     QCoro::Task<bool> addTagReporting(Paper paper, QString tag);
@@ -347,6 +364,10 @@ private:
     // Paper-list and tag-list loads; only the newest one's answer is applied.
     LatestRequest m_loads;
     LatestRequest m_tagLoads;
+    // The newest paper load has not landed yet; the in-place edits of papers
+    // made since it started, in order, to be applied to its answer.
+    bool m_loadUnderWay = false;
+    QList<PaperListEdit> m_editsDuringLoad;
     // The pending or running search, or the reset after it: a newer one stops
     // a search still waiting for the pause to end or for its statement.
     LatestRequest m_searches;

@@ -45,14 +45,26 @@ void mirrorStoredPaper(const NativeLibraryService &library, const CoreSpotlightI
 
 } // namespace
 
+bool LibraryViewModel::editFirstListed(const QString &paperId, const std::function<void(Paper &)> &edit)
+{
+    const PaperListEdit editFirst = [paperId, edit](QList<Paper> &papers) {
+        const auto first = std::find_if(papers.begin(), papers.end(),
+                                        [&](const Paper &paper) { return paper.id == paperId; });
+        if (first != papers.end())
+            edit(*first);
+    };
+    const bool listed = std::any_of(m_papers.cbegin(), m_papers.cend(),
+                                    [&](const Paper &paper) { return paper.id == paperId; });
+    if (listed)
+        editListedPapers(editFirst);
+    else
+        keepForLoadUnderWay(editFirst); // the list a load brings may hold it
+    return listed;
+}
+
 void LibraryViewModel::editTagsOf(const QString &paperId, const std::function<void(QStringList &)> &edit)
 {
-    const auto listed = std::find_if(m_papers.cbegin(), m_papers.cend(),
-                                     [&](const Paper &paper) { return paper.id == paperId; });
-    if (listed != m_papers.cend()) {
-        const qsizetype at = listed - m_papers.cbegin();
-        editInPlace(m_papers, [&](QList<Paper> &papers) { edit(papers[at].tags); }, &LibraryViewModel::papersChanged);
-    }
+    editFirstListed(paperId, [edit](Paper &paper) { edit(paper.tags); });
     if (m_selectedPaper && m_selectedPaper->id == paperId)
         editInPlace(m_selectedPaper, [&](std::optional<Paper> &paper) { edit(paper->tags); },
                     &LibraryViewModel::selectedPaperChanged);
@@ -197,7 +209,7 @@ QCoro::Task<bool> LibraryViewModel::addTagReporting(Paper paper, QString tag)
     if (!co_await adding)
         co_return false;
     // Looked up again by id: a reload may have replaced the list meanwhile.
-    editTagsOf(paper.id, [&](QStringList &tags) {
+    editTagsOf(paper.id, [trimmed](QStringList &tags) {
         if (!holdsTag(tags, trimmed))
             tags.append(trimmed);
     });
@@ -223,7 +235,7 @@ QCoro::Task<bool> LibraryViewModel::removeTagReporting(Paper paper, QString tag)
     QCoro::Task<bool> removing = changeTagInStore(paper.id, tag, false);
     if (!co_await removing)
         co_return false;
-    editTagsOf(paper.id, [&](QStringList &tags) { removeEvery(tags, tag); });
+    editTagsOf(paper.id, [tag](QStringList &tags) { removeEvery(tags, tag); });
     startTagReload();
     co_return true;
 }
@@ -294,9 +306,15 @@ QCoro::Task<> LibraryViewModel::deletePaper(Paper paper)
         setErrorMessage(deleted.error().description());
         co_return;
     }
+    editListedPapers([id = paper.id](QList<Paper> &papers) {
+        papers.removeIf([&](const Paper &listed) { return listed.id == id; });
+    });
     editInPlace(
-        m_papers, [&](QList<Paper> &papers) { papers.removeIf([&](const Paper &p) { return p.id == paper.id; }); },
-        &LibraryViewModel::papersChanged);
+        m_searchResults,
+        [&](QList<SearchResult> &results) {
+            results.removeIf([&](const SearchResult &result) { return result.paperId == paper.id; });
+        },
+        &LibraryViewModel::searchResultsChanged);
     if (m_selectedPaper && m_selectedPaper->id == paper.id)
         setSelectedPaper(std::nullopt);
     startTagReload();
@@ -317,11 +335,7 @@ QCoro::Task<> LibraryViewModel::updatePaperMetadata(Paper paper, std::optional<Q
         co_return;
     }
     const Paper stored = updated.value();
-    const auto listed = std::find_if(m_papers.cbegin(), m_papers.cend(),
-                                     [&](const Paper &p) { return p.id == stored.id; });
-    if (listed != m_papers.cend()) {
-        const qsizetype at = listed - m_papers.cbegin();
-        editInPlace(m_papers, [&](QList<Paper> &papers) { papers[at] = stored; }, &LibraryViewModel::papersChanged);
+    if (editFirstListed(stored.id, [stored](Paper &listed) { listed = stored; })) {
         sortPapers(); // a new title may move it
         QCoro::Task<> pause = sleepFor(SCROLL_AFTER_EDIT);
         co_await pause;

@@ -244,6 +244,13 @@ LocalizedFinder::LocalizedFinder(QStringView needle) : m_needle(needle.toString(
     if (U_FAILURE(status) || !made->collator)
         return;
     ucol_setStrength(made->collator.get(), UCOL_SECONDARY);
+    // ICU's compiled search reports a needle it ignores whole as found at the
+    // start of any text; a needle that is nothing to the collator is nowhere.
+    if (ucol_equal(made->collator.get(), reinterpret_cast<const UChar *>(m_needle.utf16()), int32_t(m_needle.size()),
+                   nullptr, 0)) {
+        m_ignored = true;
+        return;
+    }
     made->rootOrder = ordersAsciiLikeRoot(made->collator.get()) && isPrintableAscii(m_needle);
     // The search needs a text to start with; each haystack replaces it.
     static const UChar placeholder[] = {u' '};
@@ -261,7 +268,7 @@ LocalizedFinder &LocalizedFinder::operator=(LocalizedFinder &&) noexcept = defau
 
 bool LocalizedFinder::isIn(QStringView haystack)
 {
-    if (m_needle.isEmpty() || haystack.isEmpty())
+    if (m_needle.isEmpty() || m_ignored || haystack.isEmpty())
         return false;
     if (!m_search || (m_search->rootOrder && isPrintableAscii(haystack)))
         return haystack.contains(m_needle, Qt::CaseInsensitive);

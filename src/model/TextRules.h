@@ -39,7 +39,9 @@ int compareCodePoints(QStringView a, QStringView b);
 
 // Locale-aware comparison that ignores case (the user's collation).
 int compareLocalizedCaseInsensitive(QStringView a, QStringView b);
-// Whether `needle` occurs in `haystack`, case-insensitively, with the user's collation.
+// Whether `needle` occurs in `haystack`, case-insensitively, with the user's
+// collation. A needle made only of characters the collation ignores (a soft
+// hyphen; punctuation where it is ignored) occurs nowhere.
 bool localizedCaseInsensitiveContains(QStringView haystack, QStringView needle);
 
 // localizedCaseInsensitiveContains for one needle over many haystacks: the
@@ -57,6 +59,8 @@ public:
 private:
     struct Search;
     QString m_needle;
+    // Every character of the needle is ignorable to the collator: it matches nothing.
+    bool m_ignored = false;
     std::unique_ptr<Search> m_search; // none when ICU could not make one
 };
 

@@ -87,6 +87,7 @@ public:
     void performSearch();
 
     // The paper's bookmarks; empty without a paper or when they cannot be read.
+    // The newest reload decides: an older answer arriving later is dropped.
     QCoro::Task<> loadBookmarks();
     // Deletes the bookmark and reloads the list; a failure is printed and keeps the list.
     QCoro::Task<> removeBookmark(QString bookmarkId);
@@ -155,6 +156,7 @@ private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     QList<Bookmark> m_bookmarks;
+    LatestRequest m_bookmarkLoads;
     QTimer m_searchDebounce; // stopping it cancels the wait
     // The search whose answer is awaited; a newer one makes older answers stale.
     LatestRequest m_searches;

@@ -10,6 +10,7 @@ namespace quarrylume {
 
 QCoro::Task<> PDFViewerController::loadBookmarks()
 {
+    const LatestRequest::Ticket ticket = m_bookmarkLoads.start();
     const std::optional<QString> paper = paperId();
     if (!paper) {
         setBookmarks({});
@@ -19,8 +20,8 @@ QCoro::Task<> PDFViewerController::loadBookmarks()
     const NativeLibraryService &library = m_services.library;
     const auto request = runOffThread(m_services.pool, [&library, paper] { return library.fetchBookmarks(*paper); });
     const auto fetched = co_await request;
-    if (!self)
-        co_return;
+    if (!self || !m_bookmarkLoads.isCurrent(ticket))
+        co_return; // a newer reload, after a later change, decides
     setBookmarks(fetched.succeeded() ? fetched.value() : QList<Bookmark>());
 }
 

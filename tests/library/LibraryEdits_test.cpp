@@ -2,9 +2,12 @@
 
 #include "library/SidebarItem.h"
 #include "model/Bookmark.h"
+#include "support/HeldStatement.h"
+#include "support/TestScale.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+
 
 #include <gtest/gtest.h>
 
@@ -332,6 +335,89 @@ TEST_F(LibraryEditsTest, DeletingABookmarkShortensTheList)
     ASSERT_EQ(vm->bookmarks().size(), 1);
     EXPECT_EQ(vm->bookmarks().first().id, "b2");
     EXPECT_EQ(library.fetchBookmarks("alpha").size(), 1);
+}
+
+
+// Edits that land while a load is under way. The load reads the library
+// before the edits reach the database and hands back its list, a few
+// thousand papers, after them: what it brings must not undo them.
+class EditsDuringALoadTest : public LibraryEditsTest {
+protected:
+    static constexpr int PAPERS = 3000;
+    static constexpr int ROUNDS = scaleForBuild(10, 3);
+
+    EditsDuringALoadTest()
+    {
+        db.inTransaction([&](const DatabaseTurn &) {
+            for (int i = 0; i < PAPERS; ++i)
+                store({.id = idOf(i),
+                       .title = QStringLiteral("Paper %1").arg(i, 4, 10, QLatin1Char('0')),
+                       .filepath = QStringLiteral("/p/%1.pdf").arg(i),
+                       .tags = {QStringLiteral("Topic %1").arg(i % 3)}});
+        });
+        db.setStatementObserver([this](const QString &sql, const SqlParams &) {
+            log.record(sql);
+            held.observe(sql);
+        });
+    }
+    ~EditsDuringALoadTest() override
+    {
+        held.release();
+        settle();
+        db.setStatementObserver({});
+    }
+
+    static QString idOf(int i) { return QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+    // The last search-index call that names the paper takes it out.
+    bool lastMirroredAsRemoved(const QString &id) const
+    {
+        std::optional<RecordingSearchIndex::Call::Kind> last;
+        for (const RecordingSearchIndex::Call &call : mirror.calls()) {
+            if (call.identifiers.contains(id)
+                || std::any_of(call.items.begin(), call.items.end(),
+                               [&](const SearchIndexItem &item) { return item.uniqueIdentifier == id; }))
+                last = call.kind;
+        }
+        return last == RecordingSearchIndex::Call::Kind::Delete;
+    }
+
+    // The load's first read, of every paper.
+    HeldStatement held{QStringLiteral("SELECT * FROM papers ORDER BY")};
+};
+
+TEST_F(EditsDuringALoadTest, ALoadUnderWayNeverBringsBackARemovedPaperOrUndoesAnEdit)
+{
+    const auto vm = loadedViewModel();
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE(round);
+        const Paper removed = listed(*vm, idOf(round));
+        const Paper edited = listed(*vm, idOf(1000 + round));
+        const Paper tagged = listed(*vm, idOf(2000 + round));
+        const QString title = QStringLiteral("Edited %1").arg(round);
+        mirror.clear();
+
+        held.arm();
+        vm->loadPapers();
+        ASSERT_TRUE(held.waitUntilReached());
+        vm->deletePaper(removed);
+        vm->updatePaperMetadata(edited, title, std::nullopt, std::nullopt);
+        vm->addTag(tagged, QStringLiteral("Added"));
+        // Let the three edits wait for the database before the load reads.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !held.holding() || pools.database().activeThreadCount() >= 4; }, 5000));
+        held.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isLoading() && vm->scrollToId() == edited.id; }, 10000));
+        settle();
+
+        ASSERT_FALSE(library.fetchPaper(removed.id));
+        EXPECT_FALSE(idsOf(vm->papers()).contains(removed.id));
+        EXPECT_EQ(listed(*vm, edited.id).title, title);
+        EXPECT_TRUE(listed(*vm, tagged.id).tags.contains(QStringLiteral("Added")));
+        EXPECT_EQ(vm->papers().size(), PAPERS + 3 - round - 1);
+        EXPECT_TRUE(lastMirroredAsRemoved(removed.id)); // nor mirrored again
+        vm->setScrollToId(std::nullopt);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LibraryFixture.h"
 
 #include "library/LibraryFilters.h"
+#include "support/DefaultLocale.h"
 
 #include <QSignalSpy>
 
@@ -157,6 +158,49 @@ TEST_F(FilteredListsTest, InputsOfTheDerivedListsAnnounceChanges)
     EXPECT_EQ(changed.count(), 5);
     vm->setQueryText("title:x");
     EXPECT_EQ(changed.count(), 5);
+}
+
+// A filter value made only of what the collator ignores matches no paper,
+// though every field holds it: the soft hyphen and the zero-width space in
+// every locale, and under Thai collation, which ignores punctuation, "-", "_"
+// and ".". Printable ASCII fields take the quick road, the others ICU's.
+TEST(IgnorableFilterValueTest, MatchesNothingInAnyLocale)
+{
+    const QList<Paper> papers = {
+        paper("marks", u"Semi-super_vised.learning \u00ad\u200b"_qs, u"O.Brien-Smith_\u00ad"_qs, 2020,
+              u"/p/semi-super_vised\u200b.pdf"_qs),
+        paper("ascii", "Semi-super_vised.learning", "O.Brien-Smith_J", 2021, "/p/semi-super_vised.pdf"),
+    };
+    const QList<SearchResult> results = {result("marks", papers[0].title, papers[0].filepath),
+                                         result("ascii", papers[1].title, papers[1].filepath)};
+    struct Case {
+        QString locale;
+        QStringList values;
+    };
+    const QStringList everywhere = {u"\u00ad"_qs, u"\u200b"_qs, u"\u00ad\u200b"_qs};
+    const Case cases[] = {
+        {"en_US", everywhere},
+        {"de_DE", everywhere},
+        {"cs_CZ", everywhere},
+        {"ja_JP", everywhere},
+        {"th_TH", everywhere + QStringList{"-", "_", ".", "-_.", u"-\u00ad"_qs}},
+    };
+    for (const Case &c : cases) {
+        const DefaultLocale in(c.locale);
+        for (const QString &value : c.values) {
+            for (const QString &field : {QStringLiteral("title:"), QStringLiteral("author:"), QStringLiteral("filename:")}) {
+                const ParsedQuery query = ParsedQuery::parse(field + value);
+                SCOPED_TRACE((c.locale + " " + field + value).toStdString());
+                ASSERT_TRUE(query.hasFilters());
+                EXPECT_TRUE(filterPapers(papers, query).isEmpty());
+                EXPECT_TRUE(filterSearchResults(results, papers, query, false).isEmpty());
+            }
+        }
+    }
+    // Where punctuation counts, it is found as before.
+    const DefaultLocale english(QStringLiteral("en_US"));
+    EXPECT_EQ(filterPapers(papers, ParsedQuery::parse("title:-")).size(), 2);
+    EXPECT_EQ(filterPapers(papers, ParsedQuery::parse(u"title:-\u00ad"_qs)).size(), 2);
 }
 
 TEST(LastPathComponentTest, IsTheFileNameOfAPath)

@@ -267,7 +267,32 @@ TEST_F(LoadingTest, ALateOlderLoadNeverReplacesTheNewerList)
     EXPECT_TRUE(vm->papers().isEmpty());
     EXPECT_FALSE(vm->isLoading());
     EXPECT_TRUE(mirror.calls().isEmpty()); // nor the older load's mirroring
-    EXPECT_TRUE(vm->allTags().isEmpty()); // nor its tag reload
+}
+
+// The window's first load, then another sidebar item chosen at once: the
+// first answer is dropped for the newer list, which does not reload the tags.
+TEST_F(LoadingTest, TheTagsLoadWhenTheFirstLoadGivesWayToAnotherItem)
+{
+    for (const SidebarItem &item : {SidebarItem::currentlyReading(), SidebarItem::recentlyImported(),
+                                    SidebarItem::tag("Physics")}) {
+        SCOPED_TRACE(item.tagName().toStdString());
+        const auto vm = makeViewModel();
+        vm->loadPapers();
+        vm->setCurrentSidebarItem(item);
+        vm->refresh();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isLoading(); }, 5000));
+        settle();
+        EXPECT_EQ(vm->allTags(), QStringList({"Biology", "Physics"}));
+    }
+
+    // Of two overlapping tag reloads the newer one's answer stands.
+    const auto vm = makeViewModel();
+    vm->loadTags();
+    library.createTag("alpha");
+    vm->loadTags();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->allTags().size() == 3; }, 5000));
+    settle();
+    EXPECT_EQ(vm->allTags(), QStringList({"Biology", "Physics", "alpha"}));
 }
 
 TEST_F(LoadingTest, AnOlderLoadFinishingFirstLeavesTheNewerOneLoading)

@@ -1,5 +1,7 @@
 #include "model/TextRules.h"
 
+#include "support/DefaultLocale.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <random>
 
 using namespace quarrylume;
+using quarrylume::testing::DefaultLocale;
 
 TEST(TextRulesTest, TrimsOnlySpaceSeparatorsAndTabs)
 {
@@ -74,15 +77,6 @@ bool searchedOnce(const QString &haystack, const QString &needle)
     return U_SUCCESS(status) && search.first(status) != USEARCH_DONE && U_SUCCESS(status);
 }
 
-class DefaultLocale {
-public:
-    explicit DefaultLocale(const QString &name) { QLocale::setDefault(QLocale(name)); }
-    ~DefaultLocale() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous;
-};
-
 } // namespace
 
 TEST(TextRulesTest, AFinderMadeOnceAnswersLikeASearchMadePerText)
@@ -92,7 +86,10 @@ TEST(TextRulesTest, AFinderMadeOnceAnswersLikeASearchMadePerText)
                          QStringLiteral("chata"), QStringLiteral("Chaos"), QStringLiteral("x-ne.pdf"),
                          QStringLiteral("\U0001D40Dne"), QStringLiteral("tab\tne"), QStringLiteral("aa \u00e5")};
     QStringList needles = {QStringLiteral("ne"), QStringLiteral("NE"), QStringLiteral("\u00e9"), QStringLiteral("c"),
-                           QStringLiteral("-n"), QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\u00e5")};
+                           QStringLiteral("-n"), QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\u00e5"),
+                           // Nothing to the collator (the punctuation only where it is ignored).
+                           QStringLiteral("\u00ad"), QStringLiteral("\u200b"), QStringLiteral("\u00ad\u200b-")};
+    texts.append({QStringLiteral("soft\u00adhyphen"), QStringLiteral("zero\u200bwidth"), QStringLiteral("\u00ad")});
     // Every printable ASCII character against every other, and short random
     // ASCII texts: where a finder may take the quick ASCII road.
     for (char16_t c = 0x20; c <= 0x7E; ++c) {
@@ -108,7 +105,8 @@ TEST(TextRulesTest, AFinderMadeOnceAnswersLikeASearchMadePerText)
         texts.append(text);
     }
 
-    for (const QString &locale : {QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("da_DK")}) {
+    for (const QString &locale :
+         {QStringLiteral("en_US"), QStringLiteral("cs_CZ"), QStringLiteral("da_DK"), QStringLiteral("th_TH")}) {
         const DefaultLocale in(locale);
         for (const QString &needle : needles) {
             text::LocalizedFinder finder(needle);

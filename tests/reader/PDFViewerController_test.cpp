@@ -7,11 +7,14 @@
 #include "store/DatabaseManager.h"
 #include "store/NativeLibraryService.h"
 #include "store/NativeSearchService.h"
+#include "support/HeldStatement.h"
 #include "support/PdfFixture.h"
+#include "support/TestScale.h"
 #include "support/TempDataFolder.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace quarrylume;
@@ -315,6 +319,47 @@ TEST_F(ReaderControllerTest, BookmarksLoadAndRemovalReloads)
 
     QCoro::waitFor(reader.removeBookmark(QStringLiteral("b1")));
     EXPECT_EQ(idsOf(reader.bookmarks()), QStringList{"b2"});
+}
+
+// The older reload reads a long list first; the newer one reads after a
+// change that leaves one bookmark, and hands it back long before the older
+// one has made its long list: the newer list stands.
+TEST_F(ReaderControllerTest, OfTwoOverlappingBookmarkReloadsTheNewerListStands)
+{
+    const int many = scaleForBuild(20000, 5000);
+    db.inTransaction([&](const DatabaseTurn &) {
+        for (int i = 0; i < many; ++i)
+            storeBookmark(QStringLiteral("b%1").arg(i), 1 + i % 4);
+    });
+    const QString SELECT_BOOKMARKS = QStringLiteral("SELECT * FROM bookmarks");
+    HeldStatement older(SELECT_BOOKMARKS);
+    std::atomic<bool> changed = false;
+    db.setStatementObserver([&](const QString &sql, const SqlParams &) {
+        if (!sql.startsWith(SELECT_BOOKMARKS) || older.observe(sql) || changed.exchange(true))
+            return;
+        // Before the newer read, in its turn: only one bookmark is left.
+        db.execute(QStringLiteral("ALTER TABLE bookmarks RENAME TO bookmarks_before"));
+        db.execute(QStringLiteral("CREATE TABLE bookmarks AS SELECT * FROM bookmarks_before WHERE id = 'b7'"));
+    });
+    const auto unobserve = qScopeGuard([&] {
+        older.release();
+        pool.waitForDone();
+        db.setStatementObserver({});
+    });
+    pool.setMaxThreadCount(2);
+    controller->setRequest(libraryRequest());
+
+    older.arm();
+    controller->loadBookmarks();
+    ASSERT_TRUE(older.waitUntilReached());
+    controller->loadBookmarks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !older.holding() || pool.activeThreadCount() == 2; }, 5000));
+    older.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed && pool.activeThreadCount() == 0; }, 10000));
+    QTest::qWait(20); // both answers, posted, arrive
+    pool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idsOf(controller->bookmarks()), QStringList{"b7"});
 }
 
 TEST_F(ReaderControllerTest, FailedRemovalIsPrintedAndKeepsTheList)

@@ -8,6 +8,8 @@
 #include "RecordingWindowOpener.h"
 #include "ShownWidget.h"
 
+#include <QSignalSpy>
+
 namespace quarrylume::testing {
 namespace {
 
@@ -96,6 +98,26 @@ TEST_F(SearchResultsViewTest, CardsShowTheFirstPassageWithItsMarks)
         EXPECT_TRUE(passage.contains("...quantum...")) << passage.toStdString();
         EXPECT_EQ(view->paperModel().entry(row).paper, vm->papers().at(result.paperId == "alpha" ? 0 : 1));
     }
+}
+
+TEST_F(SearchResultsViewTest, ARemovedPaperLeavesTheResultsAndTheirGridWithoutANewSearch)
+{
+    const auto vm = makeViewModel();
+    finish(vm->loadPapers());
+    const auto view = shownView(*vm);
+    searchFor(*vm, "quantum");
+    ASSERT_EQ(shownIds(*view), QStringList({"alpha", "beta"}));
+    settle();
+    log.clear();
+    QSignalSpy results(vm.get(), &LibraryViewModel::searchResultsChanged);
+
+    finish(vm->deletePaper(*library.fetchPaper("alpha")));
+    EXPECT_EQ(idsOf(vm->searchResults()), QStringList({"beta"}));
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(shownIds(*view), QStringList({"beta"}));
+    EXPECT_TRUE(view->showsGrid());
+    settle();
+    EXPECT_EQ(log.count("MATCH"), 0);
 }
 
 TEST_F(SearchResultsViewTest, ResultsStayInsideTheShownTag)
