@@ -3,6 +3,7 @@
 #include "pdf/Document.h"
 #include "pdf/Outline.h"
 #include "pdf/Selection.h"
+#include "reader/PageGeometry.h"
 #include "reader/PdfPageRenderer.h"
 
 #include <QAbstractScrollArea>
@@ -131,20 +132,22 @@ private:
         QImage image;
         quint64 tag = 0; // the scale it was rendered for
     };
-    struct PageSlot {
-        QSizeF size;   // points
-        double top = 0; // points, from the top of the column to the page's top edge
-    };
-
-    void layoutPages();
     void updateScrollBars();
     double fitWidthScale() const;
-    double columnWidth() const; // points
-    double columnHeight() const; // points
+    // The column's height at a viewport position, in points.
+    double columnY(double viewportY) const;
     QList<int> visiblePages() const;
     void requestVisiblePages();
     void updateCurrentPage();
     void scrollToLocation(const PdfViewLocation &location);
+    // Sets the scroll bars so that the location is at the view's top-left, and nothing else.
+    void placeAt(const PdfViewLocation &location);
+    // The place to keep across a change of the layout or the scale: the current page where
+    // it is on screen.
+    PdfViewLocation placeShown() const;
+    // Shows `place` again after the layout or the scale changed, with no other page current in
+    // between; the page last jumped to stays current.
+    void keepPlace(const PdfViewLocation &place);
     void jumpTo(const PdfViewLocation &location);
     void applyScale(double scale);
     std::optional<PdfViewLocation> nearestLocation(QPointF viewportPosition) const;
@@ -166,14 +169,20 @@ private:
     std::shared_ptr<pdf::Document> m_document;
     std::unique_ptr<PdfPageRenderer> m_renderer;
     mutable QSet<int> m_unreadablePages; // reported already
-    QList<PageSlot> m_pages;
-    QMarginsF m_margins{4, 4, 4, 4};
+    PageGeometry m_geometry{{}, QMarginsF(4, 4, 4, 4)};
     double m_scale = 1.0;
     bool m_autoScales = false;
     QCache<int, RenderedPage> m_cache; // page index → its latest image
     std::optional<int> m_currentPage;
     std::optional<int> m_pinnedPage; // the page last jumped to, current while in view
     bool m_scrollingToLocation = false;
+    // Where placeAt() last put the view, and the scroll values it gave.
+    struct HeldPlace {
+        PdfViewLocation location;
+        int horizontal = 0;
+        int vertical = 0;
+    };
+    std::optional<HeldPlace> m_heldPlace;
     QList<PdfViewLocation> m_back;
     QList<PdfViewLocation> m_forward;
     std::optional<pdf::Selection> m_selection;
