@@ -115,14 +115,18 @@ void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF>
 {
     if (document && pageSizes.size() != document->pageCount())
         pageSizes = DocumentLayout::readPageSizes(*document);
-    // Pages shown ahead of their document are kept, with what was rendered of them meanwhile.
-    const bool keepsPagesShown = document && !renderer && !m_document && m_renderer
-                                 && m_renderer->path() == document->path() && m_geometry.pageCount() == pageSizes.size();
+    // Pages shown ahead of their document are kept, with what was rendered of them meanwhile,
+    // when the renderer read the very file the document did; else the document's own file
+    // is shown, by a renderer of that file.
+    const bool keepsPagesShown = document && !renderer && !m_document && m_renderer && document->fileIdentity()
+                                 && m_renderer->fileIdentity() == document->fileIdentity()
+                                 && m_geometry.pageCount() == pageSizes.size();
     if (!document)
         showPageSlots({}, nullptr);
     else if (!keepsPagesShown)
-        showPageSlots(std::move(pageSizes), renderer ? std::move(renderer)
-                                                     : std::make_unique<PdfPageRenderer>(document->path()));
+        showPageSlots(std::move(pageSizes),
+                      renderer ? std::move(renderer)
+                               : std::make_unique<PdfPageRenderer>(document->path(), document->fileIdentity()));
     else
         m_currentPage.reset(); // announced again below, now with its document
     m_document = std::move(document);

@@ -40,7 +40,7 @@ public:
     explicit PdfView(QWidget *parent = nullptr);
     ~PdfView() override;
 
-    // The document shown; must have been opened on the GUI thread. Null clears the view.
+    // The document shown; must belong to the GUI thread. Null clears the view.
     void setDocument(std::shared_ptr<pdf::Document> document);
     // The same with every page's size read beforehand (off the GUI thread) and, when given,
     // the renderer that read them, which goes on to render the pages from its own document of
@@ -50,8 +50,10 @@ public:
                      std::unique_ptr<PdfPageRenderer> renderer = nullptr);
     std::shared_ptr<pdf::Document> document() const;
     // Shows pages of these sizes, drawn by `renderer`, before the document itself is open,
-    // so the first pages render while the GUI thread opens its own copy of the file. The next
-    // setDocument() of that file without a renderer keeps them and what was rendered of them.
+    // so the first pages render while the GUI thread's own copy of the file is opened. The next
+    // setDocument() without a renderer keeps them and what was rendered of them when its
+    // document was read from the same file (device, inode, size and time); else the
+    // document's sizes replace them, drawn by a new renderer of the document's file.
     void showPagesAhead(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRenderer> renderer);
     // The renderer of the pages shown; null without pages.
     PdfPageRenderer *renderer() const;

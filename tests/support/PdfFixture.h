@@ -35,6 +35,7 @@ struct FixturePage {
     // Thousandths of an em: every ' ' of the text is drawn as that much empty
     // space instead of a space glyph, as some writers separate words.
     std::optional<int> wordGap = std::nullopt;
+    double width = FixtureLayout::PAGE_WIDTH; // points; wider than tall for a landscape page
 };
 
 struct FixtureOutlineItem {
