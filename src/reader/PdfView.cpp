@@ -162,6 +162,7 @@ void PdfView::showPageSlots(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRend
     m_cache.clear();
     m_unreadablePages.clear();
     m_geometry = PageGeometry(m_renderer ? std::move(pageSizes) : QList<QSizeF>(), m_geometry.margins());
+    m_heldPlace.reset();
     if (!m_renderer)
         return;
     connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
