@@ -166,6 +166,7 @@ void PdfView::showPageSlots(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRend
     m_cache.clear();
     m_unreadablePages.clear();
     m_geometry = PageGeometry(m_renderer ? std::move(pageSizes) : QList<QSizeF>(), m_geometry.margins());
+    m_heldPlace.reset();
     if (!m_renderer)
         return;
     connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
@@ -222,7 +223,7 @@ void PdfView::correctPageSizes(int firstPage, const QList<QSizeF> &sizes)
 {
     if (firstPage < 0 || firstPage + sizes.size() > m_geometry.pageCount())
         return;
-    const PdfViewLocation here = placeShown();
+    PdfViewLocation here = placeShown();
     const QList<int> changed = m_geometry.replaceSizes(firstPage, sizes);
     if (changed.isEmpty())
         return;
@@ -231,6 +232,15 @@ void PdfView::correctPageSizes(int firstPage, const QList<QSizeF> &sizes)
     // Scaled and placed in one step, so no other page is current in between.
     const double scale = m_autoScales ? fitWidthScale() : m_scale;
     const bool rescaled = std::abs(scale - m_scale) >= 1e-9;
+    if (rescaled) {
+        // A passage selected on the page stays at its height on screen, not the page's top.
+        const QList<QRectF> passage = m_selection ? m_selection->rectsForPage(here.pageIndex) : QList<QRectF>();
+        if (!passage.isEmpty()) {
+            const double passageTop = passage.first().top();
+            const double shownAt = (passageTop - here.point.y()) * m_scale;
+            here.point.setY(passageTop - shownAt / scale);
+        }
+    }
     m_scale = scale;
     keepPlace(here);
     if (rescaled)

@@ -92,7 +92,9 @@ public:
     QMarginsF pageBreakMargins() const;
 
     // Replaces the sizes of the pages from `firstPage` on (estimates, until the renderer has
-    // read them); the place shown stays where it is, on the same page.
+    // read them); the place shown stays where it is, on the same page (a passage selected on it
+    // at its height on screen when the scale changes), which stays current meanwhile. Costs
+    // O(log n) per page changed besides the repaint.
     void correctPageSizes(int firstPage, const QList<QSizeF> &sizes);
     // A page's size in points as laid out; invalid for a missing page.
     QSizeF pageSize(int pageIndex) const;

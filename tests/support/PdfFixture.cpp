@@ -361,6 +361,8 @@ QByteArray PdfFixture::bytes() const
             + PdfWriter::ref(font) + " >> >> /Contents " + PdfWriter::ref(contents);
         if (page.artBox)
             body += " /ArtBox " + rect(*page.artBox);
+        if (page.rotation != 0)
+            body += " /Rotate " + QByteArray::number(page.rotation);
         writer.set(pageObject, body + " >>");
         writer.setStream(contents, contentStream(codes, lines, height, page.wordGap));
         pageObjects.append(pageObject);

@@ -36,6 +36,8 @@ struct FixturePage {
     // space instead of a space glyph, as some writers separate words.
     std::optional<int> wordGap = std::nullopt;
     double width = FixtureLayout::PAGE_WIDTH; // points; wider than tall for a landscape page
+    // Degrees clockwise (/Rotate): 90 shows the page landscape, its text running downwards.
+    int rotation = 0;
 };
 
 struct FixtureOutlineItem {
