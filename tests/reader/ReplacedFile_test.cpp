@@ -6,10 +6,12 @@
 #include "reader/PDFReaderPane.h"
 #include "reader/PDFViewerController.h"
 #include "reader/PDFViewerWindow.h"
+#include "reader/PdfPageRenderer.h"
 #include "reader/PdfView.h"
 #include "reader/ReaderPlaceholder.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
@@ -49,14 +51,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return view().renderer() && view().pageSizes().size() == PAGE_COUNT; }, 10000));
         ASSERT_FALSE(view().document());
 
-        // Written anew and moved over the old name, as a rebuild does.
+        replaceFile(replacement);
+        held.release(threads);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->pane()->documentHost()->hasFinishedLoading(); }, 10000));
+        QCoreApplication::processEvents();
+    }
+
+    // Written anew and moved over the old name, as a rebuild does.
+    void replaceFile(const PdfFixture &replacement)
+    {
         const QString next = folder.scratch() + QStringLiteral("/rebuilt.pdf");
         replacement.writeTo(next);
         ASSERT_TRUE(QFile::remove(pdfPath));
         ASSERT_TRUE(QFile::rename(next, pdfPath));
-        held.release(threads);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->pane()->documentHost()->hasFinishedLoading(); }, 10000));
-        QCoreApplication::processEvents();
     }
 
     PDFViewerController &controller() const { return window->controller(); }
@@ -117,4 +124,27 @@ TEST_F(ReplacedFileTest, ALandscapeFileOfTheSameLengthShowsItsSizesAndThePassage
     const QRectF onScreen(page.topLeft() + bounds.topLeft() * scale, bounds.size() * scale);
     EXPECT_TRUE(page.contains(onScreen));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view().hasRenderedPage(2); }, 10000));
+}
+
+TEST_F(ReplacedFileTest, ARendererBoundToAFileDrawsNothingOfTheFileThatReplacedIt)
+{
+    const auto first = pdf::Document::open(pdfPath);
+    ASSERT_TRUE(first && first->fileIdentity());
+    PdfFixture other;
+    other.pages.append(FixturePage{QStringLiteral("another book")});
+    replaceFile(other);
+
+    ::testing::internal::CaptureStdout();
+    PdfPageRenderer renderer(pdfPath, first->fileIdentity());
+    const QFuture<void> reading = renderer.readLayout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.isFinished(); }, 10000));
+    EXPECT_FALSE(renderer.takeLayout());
+    std::optional<QImage> drawn;
+    QObject::connect(&renderer, &PdfPageRenderer::rendered,
+                     [&drawn](int, quint64, const QImage &image, QSize) { drawn = image; });
+    renderer.render({PdfPageRenderer::Job{0, QSize(60, 80), 0}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.has_value(); }, 10000));
+    EXPECT_TRUE(drawn->isNull());
+    const QString out = QString::fromStdString(::testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(out.contains(pdfPath + QStringLiteral(" is no longer the file the reader opened"))) << out.toStdString();
 }
