@@ -24,7 +24,7 @@ public:
         bool isEmpty() const { return last < first; }
     };
 
-    PageGeometry() = default;
+    PageGeometry() : PageGeometry({}, QMarginsF()) {}
     PageGeometry(QList<QSizeF> sizes, QMarginsF margins);
 
     int pageCount() const { return int(m_sizes.size()); }
@@ -40,7 +40,7 @@ public:
 
     // The widest sheet with its side margins.
     double columnWidth() const;
-    double columnHeight() const { return m_pages.empty() ? 0 : slotsBefore(pageCount()); }
+    double columnHeight() const { return slotsBefore(pageCount()); }
     // The sheet of a page that is there.
     QRectF pageRect(int pageIndex) const;
     // The page whose slot holds the height `y` (at a boundary, the lower one); the first page
