@@ -4,6 +4,7 @@
 #include "pdf/Engine.h"
 #include "pdf/OutlineReader.h"
 #include "pdf/PageCount.h"
+#include "pdf/PageMap.h"
 #include "pdf/PageTextBuilder.h"
 
 #include <QFile>
@@ -20,11 +21,48 @@ struct Document::State {
     engine::Owned<pdf_document> doc;
     std::thread::id owner;
     QString path;
+    std::optional<FileIdentity> file;
     int pageCount = 0;
     mutable std::unordered_map<int, std::shared_ptr<const StructuredText>> texts;
+    // Made when a page past the first is looked up, so opening and the first
+    // page never wait for a walk of the whole tree.
+    mutable std::optional<PageMap> pages;
+    mutable bool engineMapLoaded = false;
+
+    State() = default;
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+    ~State()
+    {
+        if (engineMapLoaded)
+            pdf_drop_page_tree(ctx(), doc.get());
+    }
 
     fz_context *ctx() const { return context->get(); }
+    const PageMap &pageMap() const;
 };
+
+const PageMap &Document::State::pageMap() const
+{
+    if (!pages) {
+        pages = PageMap::build(ctx(), doc.get(), pageCount);
+        // The engine's own map, where it finds the same pages, also speeds up
+        // loading pages and finding the page of a link or outline item.
+        if (pages->countsHold()) {
+            fz_context *c = ctx();
+            pdf_document *d = doc.get();
+            bool loaded = false;
+            fz_try(c)
+            {
+                pdf_load_page_tree(c, d);
+                loaded = true;
+            }
+            fz_catch(c) { loaded = false; }
+            engineMapLoaded = loaded;
+        }
+    }
+    return *pages;
+}
 
 namespace {
 
@@ -144,10 +182,24 @@ std::unique_ptr<Document> Document::open(const QString &path)
 {
     auto state = std::make_unique<State>();
     state->context = engine::Context::forCurrentThread();
+    return openWith(path, std::move(state));
+}
+
+std::unique_ptr<Document> Document::openForHandOver(const QString &path)
+{
+    auto state = std::make_unique<State>();
+    state->context = engine::Context::shareable();
+    return openWith(path, std::move(state));
+}
+
+std::unique_ptr<Document> Document::openWith(const QString &path, std::unique_ptr<State> state)
+{
     state->owner = std::this_thread::get_id();
     state->path = path;
     fz_context *ctx = state->ctx();
     const QByteArray fileName = QFile::encodeName(path);
+    // The same before and after the open: the file read is the one identified.
+    const std::optional<FileIdentity> before = FileIdentity::of(path);
     try {
         state->doc = engine::create(ctx, [&] { return pdf_open_document(ctx, fileName.constData()); });
         bool locked = false;
@@ -162,7 +214,21 @@ std::unique_ptr<Document> Document::open(const QString &path)
     } catch (const Error &) {
         return nullptr; // not a readable PDF
     }
+    if (before && before == FileIdentity::of(path))
+        state->file = before;
     return std::unique_ptr<Document>(new Document(std::move(state)));
+}
+
+void Document::takeOver()
+{
+    if (m_state->owner == std::this_thread::get_id())
+        return;
+    if (!m_state->context->isShareable())
+        throw Error(QStringLiteral("PDF"), WRONG_THREAD, QStringLiteral("The document cannot change threads."));
+    std::shared_ptr<engine::Context> context = m_state->context->clone();
+    m_state->doc.get_deleter().ctx = context->get();
+    m_state->context = std::move(context);
+    m_state->owner = std::this_thread::get_id();
 }
 
 void Document::checkThread() const
@@ -187,6 +253,12 @@ QString Document::path() const
 {
     checkThread();
     return m_state->path;
+}
+
+std::optional<FileIdentity> Document::fileIdentity() const
+{
+    checkThread();
+    return m_state->file;
 }
 
 std::optional<QString> Document::titleAttribute() const
@@ -229,9 +301,12 @@ QSizeF Document::pageSize(int pageIndex) const
     // loaded page, without loading the page and its resources.
     fz_context *ctx = m_state->ctx();
     pdf_document *doc = m_state->doc.get();
+    // The first page is found at once; past it, a walk from the root for each
+    // page would make reading every size quadratic.
+    const PageMap *map = pageIndex > 0 ? &m_state->pageMap() : nullptr;
     fz_rect bounds{};
     engine::guarded(ctx, [&] {
-        pdf_obj *page = pdf_lookup_page_obj(ctx, doc, pageIndex);
+        pdf_obj *page = map ? map->lookup(ctx, doc, pageIndex) : pdf_lookup_page_obj(ctx, doc, pageIndex);
         if (!pdf_is_dict(ctx, page))
             fz_throw(ctx, FZ_ERROR_GENERIC, "cannot find page %d in page tree", pageIndex + 1);
         fz_rect mediabox;

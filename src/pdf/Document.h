@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/DocumentFileIdentity.h"
 #include "pdf/Outline.h"
 #include "pdf/Selection.h"
 #include "pdf/StructuredText.h"
@@ -52,8 +53,9 @@ private:
 // A document belongs to the thread that opened it (the engine keeps one
 // context per thread): every call from another thread throws Error("PDF",
 // WRONG_THREAD), and it should be destroyed on that thread as well (or after
-// the thread has ended). Values it returns (texts, images, outlines,
-// selections) may go anywhere. Engine failures after opening throw
+// the thread has ended). One opened with openForHandOver() can be taken over
+// by another thread once (takeOver()). Values it returns (texts, images,
+// outlines, selections) may go anywhere. Engine failures after opening throw
 // quarrylume::Error with domain "PDF".
 class Document {
 public:
@@ -61,6 +63,13 @@ public:
     // repair, not a PDF at all, or encrypted with a user password (an
     // encrypted file with an empty user password opens normally).
     static std::unique_ptr<Document> open(const QString &path);
+    // As open(), for a document that another thread goes on with: it has an
+    // engine context of its own, which that thread's takeOver() clones.
+    static std::unique_ptr<Document> openForHandOver(const QString &path);
+    // From now on the document belongs to the calling thread; the thread that
+    // had it must be done with it (what it wrote must happen before this
+    // call). Throws Error("PDF", WRONG_THREAD) for a document from open().
+    void takeOver();
 
     ~Document();
     Document(const Document &) = delete;
@@ -69,6 +78,9 @@ public:
     int pageCount() const;
     // The path the document was opened from, e.g. for another thread to open its own.
     QString path() const;
+    // The file as it was when the document was opened; none when it could not
+    // be told (it changed while it was being opened).
+    std::optional<FileIdentity> fileIdentity() const;
 
     // The Info dictionary entries when they are text strings (an empty one is "").
     std::optional<QString> titleAttribute() const;
@@ -84,6 +96,8 @@ public:
     // The size of the visible area (crop box) in points, rotation applied,
     // read from the page tree without loading the page; an invalid size for
     // a page index out of range. Throws when the page tree cannot give the page.
+    // Reading every page's size costs time linear in the page count, whatever
+    // the shape of the tree.
     QSizeF pageSize(int pageIndex) const;
 
     // The page's box rendered as large as fits into `fitInto` with its aspect
@@ -106,6 +120,8 @@ public:
 private:
     struct State;
     explicit Document(std::unique_ptr<State> state);
+    // Opens the file with the state's context.
+    static std::unique_ptr<Document> openWith(const QString &path, std::unique_ptr<State> state);
     void checkThread() const;
     bool hasPage(int pageIndex) const;
 

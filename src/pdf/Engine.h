@@ -12,12 +12,17 @@
 
 namespace quarrylume::pdf::engine {
 
-// The MuPDF context of the calling thread, created on first use. A context is
-// never shared between threads; documents keep theirs alive, so one that
-// outlives its thread still has a context to be released with.
-class Context {
+struct Locks;
+
+// A MuPDF context. A context is used by one thread at a time; documents keep
+// theirs alive, so one that outlives its thread still has a context to be
+// released with.
+class Context : public std::enable_shared_from_this<Context> {
 public:
+    // The calling thread's own, created on first use.
     static std::shared_ptr<Context> forCurrentThread();
+    // One of its own with locks, so that another thread can go on with a clone.
+    static std::shared_ptr<Context> shareable();
 
     Context();
     ~Context();
@@ -25,8 +30,18 @@ public:
     Context &operator=(const Context &) = delete;
 
     fz_context *get() const { return m_ctx; }
+    bool isShareable() const { return m_locks != nullptr; }
+    // A context for the calling thread sharing this one's store; throws for a
+    // context made without locks.
+    std::shared_ptr<Context> clone() const;
 
 private:
+    Context(fz_context *ctx, std::shared_ptr<Locks> locks, std::shared_ptr<const Context> parent);
+
+    std::shared_ptr<Locks> m_locks; // outlives the context that locks with it
+    // A clone's parent outlives it: what the engine made with the parent's
+    // context (its font library's allocator) keeps pointing at it.
+    std::shared_ptr<const Context> m_parent;
     fz_context *m_ctx;
 };
 

@@ -14,6 +14,7 @@ DocumentLayout DocumentLayout::read(const pdf::Document &document)
     DocumentLayout layout;
     layout.pageSizes = readPageSizes(document);
     layout.outline = readOutline(document);
+    layout.file = document.fileIdentity();
     return layout;
 }
 

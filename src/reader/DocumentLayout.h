@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/DocumentFileIdentity.h"
 #include "reader/OutlineElement.h"
 
 #include <QList>
@@ -30,6 +31,8 @@ struct DocumentLayout {
     QList<OutlineElement> outline;
     // Every page's size has been read (else the later ones are estimates) and the outline.
     bool complete = true;
+    // The file it was read from, when that could be told.
+    std::optional<pdf::FileIdentity> file;
 
     // Reads it whole on the thread that owns `document` (see PageSizeReader
     // for pages that cannot be read); an outline that cannot be read is

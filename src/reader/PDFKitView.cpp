@@ -1,5 +1,8 @@
 #include "reader/PDFKitView.h"
 
+#include "model/Console.h"
+#include "model/Error.h"
+#include "model/OffThread.h"
 #include "pdf/Document.h"
 #include "reader/PDFViewerController.h"
 #include "reader/PdfPageRenderer.h"
@@ -25,6 +28,30 @@ PDFKitView::PDFKitView(PDFViewerController &controller, QString path, std::optio
     view->setPageBreakMargins(QMarginsF(16, 8, 16, 8));
     m_layout->addWidget(view, 0, 0);
     loadDocument(std::move(path), targetPage);
+}
+
+QThreadPool &PDFKitView::openingPool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("Quarrylume document opening"));
+        pool.setMaxThreadCount(OPENING_THREADS);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+PDFKitView::OpenedCopy PDFKitView::openCopy(const QString &path, const std::optional<pdf::FileIdentity> &rendererFile)
+{
+    OpenedCopy copy;
+    std::unique_ptr<pdf::Document> document = pdf::Document::openForHandOver(path);
+    // One book per window: when the file is not the one the renderer read, this copy's
+    // layout replaces the renderer's, read here rather than on the GUI thread.
+    if (document && (!rendererFile || document->fileIdentity() != rendererFile))
+        copy.layout = DocumentLayout::read(*document);
+    copy.document = std::move(document);
+    return copy;
 }
 
 void PDFKitView::addOverlay(QWidget *widget, int inset)
@@ -55,6 +82,7 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
     showPagesAhead();
     PdfView *view = m_controller.pdfView();
     std::shared_ptr<pdf::Document> document;
+    std::optional<DocumentLayout> ownLayout;
     if (m_layoutAhead) {
         // Opening the GUI thread's copy and handing it over would hold up the first page's
         // delivery and paint, so they wait until it is on screen.
@@ -62,9 +90,24 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
         co_await firstPage;
         if (!self)
             co_return;
+        // Opened on a worker with a context of its own, then taken over here.
+        const auto opening = runOffThread(openingPool(), [path, file = m_layoutAhead->file] { return openCopy(path, file); });
+        Outcome<OpenedCopy> opened = co_await opening;
+        if (!self)
+            co_return;
         disconnect(m_sizesRead);
         disconnect(m_outlineRead);
-        document = pdf::Document::open(path);
+        try {
+            if (!opened.succeeded())
+                throw opened.error();
+            OpenedCopy copy = opened.takeValue();
+            ownLayout = std::move(copy.layout);
+            if (copy.document)
+                copy.document->takeOver();
+            document = std::move(copy.document);
+        } catch (const Error &error) {
+            printLine(QStringLiteral("Could not open %1: %2").arg(path, error.description()));
+        }
     }
     if (!document) {
         view->setDocument(nullptr);
@@ -77,7 +120,8 @@ QCoro::Task<> PDFKitView::loadDocument(QString path, std::optional<qint64> targe
         disconnect(m_outlineAwaited);
         finishWhenBothDone();
     });
-    m_controller.setDocument(std::move(document), *std::exchange(m_layoutAhead, std::nullopt));
+    DocumentLayout layout = *std::exchange(m_layoutAhead, std::nullopt);
+    m_controller.setDocument(std::move(document), ownLayout ? std::move(*ownLayout) : std::move(layout));
     if (!targetPage) {
         finishLoading();
         co_return;

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QGridLayout>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <chrono>
@@ -26,6 +27,11 @@ public:
     static constexpr int TARGET_DELAY_MS = 50;
     // How long the GUI thread's own open of the file waits for the first page to be drawn.
     static constexpr std::chrono::milliseconds FIRST_PAGE_WAIT{250};
+    static constexpr int OPENING_THREADS = 2;
+
+    // The threads that open the GUI thread's copies of documents: apart from the service
+    // calls' pool, so that an open never waits for a search, nor a search for an open.
+    static QThreadPool &openingPool();
 
     PDFKitView(PDFViewerController &controller, QString path, std::optional<qint64> targetPage,
                QWidget *parent = nullptr);
@@ -43,6 +49,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The GUI thread's copy of the file, opened away from it.
+    struct OpenedCopy {
+        std::shared_ptr<pdf::Document> document; // none: not a readable PDF
+        // Its own layout, when it is not the file the renderer read (replaced meanwhile).
+        std::optional<DocumentLayout> layout;
+    };
+    static OpenedCopy openCopy(const QString &path, const std::optional<pdf::FileIdentity> &rendererFile);
+
     QCoro::Task<> loadDocument(QString path, std::optional<qint64> targetPage);
     // Hands the renderer and the first part of its layout to the view once it has answered.
     void showPagesAhead();

@@ -31,8 +31,8 @@ struct PdfPageRenderer::LayoutReading {
     std::unique_ptr<PageSizeReader> sizes;
 };
 
-PdfPageRenderer::PdfPageRenderer(const QString &path, QObject *parent)
-    : QObject(parent), m_path(path), m_thread([this, path] { run(path); })
+PdfPageRenderer::PdfPageRenderer(const QString &path, std::optional<pdf::FileIdentity> file, QObject *parent)
+    : QObject(parent), m_path(path), m_thread([this, path, file] { run(path, file); })
 {
 }
 
@@ -62,6 +62,12 @@ QFuture<void> PdfPageRenderer::readLayout()
     return future;
 }
 
+std::optional<pdf::FileIdentity> PdfPageRenderer::fileIdentity() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_file;
+}
+
 std::optional<DocumentLayout> PdfPageRenderer::takeLayout()
 {
     std::lock_guard lock(m_mutex);
@@ -82,10 +88,18 @@ void PdfPageRenderer::render(QList<Job> jobs)
     m_wake.notify_all();
 }
 
-void PdfPageRenderer::run(const QString &path)
+void PdfPageRenderer::run(const QString &path, const std::optional<pdf::FileIdentity> &file)
 {
     // Opened here and destroyed here: the document is this thread's.
-    const std::unique_ptr<pdf::Document> document = pdf::Document::open(path);
+    std::unique_ptr<pdf::Document> document = pdf::Document::open(path);
+    if (document && file && document->fileIdentity() != file) {
+        printLine(QStringLiteral("%1 is no longer the file the reader opened; its pages are shown empty.").arg(path));
+        document.reset();
+    }
+    if (document) {
+        std::lock_guard lock(m_mutex);
+        m_file = document->fileIdentity();
+    }
     LayoutReading reading{document.get(), nullptr};
     // The first page is read while the window is being built, so that when the view asks for
     // it only the drawing at the asked size is left.
@@ -158,6 +172,7 @@ bool PdfPageRenderer::answerLayout(LayoutPromise &promise, LayoutReading &readin
     DocumentLayout layout;
     layout.pageSizes = reading.sizes->sizesWithEstimates();
     layout.complete = reading.sizes->atEnd();
+    layout.file = reading.document->fileIdentity();
     if (layout.complete) {
         layout.outline = DocumentLayout::readOutline(*reading.document);
         reading.sizes.reset();

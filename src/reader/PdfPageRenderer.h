@@ -46,7 +46,10 @@ public:
     // page is asked for that long.
     static constexpr std::chrono::milliseconds FIRST_PAGE_WAIT{100};
 
-    explicit PdfPageRenderer(const QString &path, QObject *parent = nullptr);
+    // With `file`, the renderer draws that file only: when the path has become another file
+    // meanwhile, every page is drawn empty (a null image).
+    explicit PdfPageRenderer(const QString &path, std::optional<pdf::FileIdentity> file = std::nullopt,
+                             QObject *parent = nullptr);
     ~PdfPageRenderer() override; // waits for the page being rendered
 
     // Asks for the layout of the renderer's document, read on its thread before any page is
@@ -60,6 +63,9 @@ public:
 
     void render(QList<Job> jobs);
     const QString &path() const { return m_path; }
+    // The file the renderer's document was read from; none before it is open, for a file that
+    // is not a readable PDF, or when it could not be told.
+    std::optional<pdf::FileIdentity> fileIdentity() const;
 
 Q_SIGNALS:
     // Also for a page that could not be rendered (a null image), so it is not asked again and
@@ -79,7 +85,7 @@ private:
         QList<QSizeF> sizes;
     };
     using LayoutPromise = QPromise<void>;
-    void run(const QString &path);
+    void run(const QString &path, const std::optional<pdf::FileIdentity> &file);
     // Queues a delivery when none is queued yet; call with the lock held.
     void scheduleDelivery();
     void deliverResults();
@@ -91,7 +97,7 @@ private:
 
     // Jobs, results and the layout cross threads only under this lock, so the hand-over is
     // plain to see (also to the thread sanitizer, which cannot see inside Qt's queues).
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     QList<Job> m_jobs;
     std::optional<Job> m_rendering;
@@ -102,6 +108,7 @@ private:
     std::unique_ptr<LayoutPromise> m_layoutWish; // asked for and not yet answered
     std::optional<DocumentLayout> m_layout;     // answered and not yet taken
     bool m_stopping = false;
+    std::optional<pdf::FileIdentity> m_file; // of the document opened
     const QString m_path;
     std::thread m_thread; // last: starts after the members it uses exist
 };

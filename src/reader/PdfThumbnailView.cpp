@@ -240,7 +240,7 @@ void PdfThumbnailView::requestVisibleThumbnails()
         return;
     if (!m_renderer) {
         // Opened only once thumbnails are seen: a reader that never shows them never opens the file a third time.
-        m_renderer = std::make_unique<PdfPageRenderer>(document->path());
+        m_renderer = std::make_unique<PdfPageRenderer>(document->path(), document->fileIdentity());
         connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfThumbnailView::onThumbnailRendered);
     }
     QList<PdfPageRenderer::Job> jobs;

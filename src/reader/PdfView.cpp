@@ -115,14 +115,18 @@ void PdfView::setDocument(std::shared_ptr<pdf::Document> document, QList<QSizeF>
 {
     if (document && pageSizes.size() != document->pageCount())
         pageSizes = DocumentLayout::readPageSizes(*document);
-    // Pages shown ahead of their document are kept, with what was rendered of them meanwhile.
-    const bool keepsPagesShown = document && !renderer && !m_document && m_renderer
-                                 && m_renderer->path() == document->path() && m_pages.size() == pageSizes.size();
+    // Pages shown ahead of their document are kept, with what was rendered of them meanwhile,
+    // when the renderer read the very file the document did; else the document's own file
+    // is shown, by a renderer of that file.
+    const bool keepsPagesShown = document && !renderer && !m_document && m_renderer && document->fileIdentity()
+                                 && m_renderer->fileIdentity() == document->fileIdentity()
+                                 && m_geometry.pageCount() == pageSizes.size();
     if (!document)
         showPageSlots({}, nullptr);
     else if (!keepsPagesShown)
-        showPageSlots(std::move(pageSizes), renderer ? std::move(renderer)
-                                                     : std::make_unique<PdfPageRenderer>(document->path()));
+        showPageSlots(std::move(pageSizes),
+                      renderer ? std::move(renderer)
+                               : std::make_unique<PdfPageRenderer>(document->path(), document->fileIdentity()));
     else
         m_currentPage.reset(); // announced again below, now with its document
     m_document = std::move(document);
@@ -161,19 +165,16 @@ void PdfView::showPageSlots(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRend
     m_renderer = std::move(renderer);
     m_cache.clear();
     m_unreadablePages.clear();
-    m_pages.clear();
+    m_geometry = PageGeometry(m_renderer ? std::move(pageSizes) : QList<QSizeF>(), m_geometry.margins());
+    m_heldPlace.reset();
     if (!m_renderer)
         return;
-    m_pages.reserve(pageSizes.size());
-    for (const QSizeF &size : std::as_const(pageSizes))
-        m_pages.append(PageSlot{size, 0});
     connect(m_renderer.get(), &PdfPageRenderer::rendered, this, &PdfView::onPageRendered);
     connect(m_renderer.get(), &PdfPageRenderer::pageSizesRead, this, &PdfView::correctPageSizes);
 }
 
 void PdfView::showFromTheTop()
 {
-    layoutPages();
     if (m_autoScales)
         applyScale(fitWidthScale());
     updateScrollBars();
@@ -188,35 +189,14 @@ std::shared_ptr<pdf::Document> PdfView::document() const
 
 // Layout
 
-void PdfView::layoutPages()
+double PdfView::columnY(double viewportY) const
 {
-    double top = 0;
-    for (PageSlot &slot : m_pages) {
-        top += m_margins.top();
-        slot.top = top;
-        top += std::max(slot.size.height(), 0.0) + m_margins.bottom();
-    }
-}
-
-double PdfView::columnWidth() const
-{
-    double widest = 0;
-    for (const PageSlot &slot : m_pages)
-        widest = std::max(widest, slot.size.width());
-    return widest + m_margins.left() + m_margins.right();
-}
-
-double PdfView::columnHeight() const
-{
-    if (m_pages.isEmpty())
-        return 0;
-    const PageSlot &last = m_pages.last();
-    return last.top + std::max(last.size.height(), 0.0) + m_margins.bottom();
+    return (viewportY + verticalScrollBar()->value()) / m_scale;
 }
 
 double PdfView::fitWidthScale() const
 {
-    const double width = columnWidth();
+    const double width = m_geometry.columnWidth();
     if (width <= 0)
         return m_scale;
     // The vertical scroll bar's room is always kept, so its coming and going never changes the scale.
@@ -231,8 +211,8 @@ void PdfView::updateScrollBars()
 {
     const QSize area = viewport()->size();
     // Rounding must not make a fitted column a pixel wider than the view.
-    const int contentWidth = static_cast<int>(std::ceil(columnWidth() * m_scale - 0.01));
-    const int contentHeight = static_cast<int>(std::ceil(columnHeight() * m_scale - 0.01));
+    const int contentWidth = static_cast<int>(std::ceil(m_geometry.columnWidth() * m_scale - 0.01));
+    const int contentHeight = static_cast<int>(std::ceil(m_geometry.columnHeight() * m_scale - 0.01));
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - area.width()));
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setRange(0, std::max(0, contentHeight - area.height()));
@@ -241,86 +221,72 @@ void PdfView::updateScrollBars()
 
 void PdfView::correctPageSizes(int firstPage, const QList<QSizeF> &sizes)
 {
-    if (firstPage < 0 || firstPage + sizes.size() > m_pages.size())
+    if (firstPage < 0 || firstPage + sizes.size() > m_geometry.pageCount())
         return;
-    QList<int> changed;
-    for (qsizetype i = 0; i < sizes.size(); ++i) {
-        PageSlot &slot = m_pages[firstPage + i];
-        if (slot.size != sizes[i]) {
-            slot.size = sizes[i];
-            changed.append(int(firstPage + i));
-        }
-    }
+    PdfViewLocation here = placeShown();
+    const QList<int> changed = m_geometry.replaceSizes(firstPage, sizes);
     if (changed.isEmpty())
         return;
-    for (int page : std::as_const(changed))
+    for (int page : changed)
         m_cache.remove(page); // drawn for the estimate's shape
-    // The current page stays where it is on screen (the column's end permitting).
-    PdfViewLocation here = currentLocation();
-    if (m_currentPage) {
-        const QRectF rect = pageRectInViewport(*m_currentPage);
-        here = {*m_currentPage, QPointF(std::max(-rect.left(), 0.0), -rect.top()) / m_scale};
+    // Scaled and placed in one step, so no other page is current in between.
+    const double scale = m_autoScales ? fitWidthScale() : m_scale;
+    const bool rescaled = std::abs(scale - m_scale) >= 1e-9;
+    if (rescaled) {
+        // A passage selected on the page stays at its height on screen, not the page's top.
+        const QList<QRectF> passage = m_selection ? m_selection->rectsForPage(here.pageIndex) : QList<QRectF>();
+        if (!passage.isEmpty()) {
+            const double passageTop = passage.first().top();
+            const double shownAt = (passageTop - here.point.y()) * m_scale;
+            here.point.setY(passageTop - shownAt / scale);
+        }
     }
-    const std::optional<int> pinned = m_pinnedPage;
-    layoutPages();
-    if (m_autoScales)
-        applyScale(fitWidthScale());
-    updateScrollBars();
-    scrollToLocation(here);
-    m_pinnedPage = pinned;
-    updateCurrentPage();
+    m_scale = scale;
+    keepPlace(here);
+    if (rescaled)
+        Q_EMIT scaleChanged();
     Q_EMIT pageSizesChanged();
 }
 
 QSizeF PdfView::pageSize(int pageIndex) const
 {
-    return pageIndex >= 0 && pageIndex < m_pages.size() ? m_pages[pageIndex].size : QSizeF();
+    return m_geometry.pageSize(pageIndex);
 }
 
 QList<QSizeF> PdfView::pageSizes() const
 {
-    QList<QSizeF> sizes;
-    sizes.reserve(m_pages.size());
-    for (const PageSlot &slot : m_pages)
-        sizes.append(slot.size);
-    return sizes;
+    return m_geometry.pageSizes();
 }
 
 QRectF PdfView::pageRectInViewport(int pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= m_pages.size())
+    if (pageIndex < 0 || pageIndex >= m_geometry.pageCount())
         return {};
-    const PageSlot &slot = m_pages[pageIndex];
-    const double contentWidth = columnWidth() * m_scale;
+    const double contentWidth = m_geometry.columnWidth() * m_scale;
     const double columnLeft = std::max((viewport()->width() - contentWidth) / 2.0, 0.0) - horizontalScrollBar()->value();
-    const double widest = columnWidth() - m_margins.left() - m_margins.right();
-    const double x = columnLeft + (m_margins.left() + (widest - slot.size.width()) / 2.0) * m_scale;
-    const double y = slot.top * m_scale - verticalScrollBar()->value();
-    return {x, y, slot.size.width() * m_scale, slot.size.height() * m_scale};
+    const QRectF sheet = m_geometry.pageRect(pageIndex);
+    return {columnLeft + sheet.x() * m_scale, sheet.y() * m_scale - verticalScrollBar()->value(),
+            sheet.width() * m_scale, sheet.height() * m_scale};
 }
 
 std::optional<PdfViewLocation> PdfView::locationAt(QPointF viewportPosition) const
 {
-    for (int i = 0; i < m_pages.size(); ++i) {
-        const QRectF rect = pageRectInViewport(i);
-        if (rect.contains(viewportPosition))
-            return PdfViewLocation{i, (viewportPosition - rect.topLeft()) / m_scale};
-    }
-    return std::nullopt;
+    if (m_geometry.isEmpty())
+        return std::nullopt;
+    const int page = m_geometry.pageAt(columnY(viewportPosition.y()));
+    const QRectF rect = pageRectInViewport(page);
+    if (!rect.contains(viewportPosition))
+        return std::nullopt;
+    return PdfViewLocation{page, (viewportPosition - rect.topLeft()) / m_scale};
 }
 
 QList<int> PdfView::visiblePages() const
 {
+    const PageGeometry::PageRange range = m_geometry.pagesMeeting(columnY(0), columnY(viewport()->height()));
     QList<int> pages;
-    const QRectF area(QPointF(0, 0), QSizeF(viewport()->size()));
-    for (int i = 0; i < m_pages.size(); ++i) {
-        const QRectF rect = pageRectInViewport(i);
-        if (rect.bottom() < area.top())
-            continue;
-        if (rect.top() > area.bottom())
-            break;
+    pages.reserve(std::max(range.last - range.first + 1, 0));
+    for (int i = range.first; i <= range.last; ++i)
         pages.append(i);
-    }
     return pages;
 }
 
@@ -346,7 +312,7 @@ void PdfView::updateCurrentPage()
             bestHeight = shown;
         }
     }
-    if (!best && !m_pages.isEmpty())
+    if (!best && !m_geometry.isEmpty())
         best = 0;
     if (m_pinnedPage && visible.contains(*m_pinnedPage))
         best = m_pinnedPage;
@@ -358,33 +324,62 @@ void PdfView::updateCurrentPage()
 
 PdfViewLocation PdfView::currentLocation() const
 {
-    if (m_pages.isEmpty())
+    if (m_geometry.isEmpty())
         return {};
     // The page at the top edge of the view (or the first below it when the edge is in a gap).
-    int page = static_cast<int>(m_pages.size()) - 1;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (pageRectInViewport(i).bottom() + m_margins.bottom() * m_scale > 0) {
-            page = i;
-            break;
-        }
-    }
+    const int page = m_geometry.pageAt(columnY(0));
     const QRectF rect = pageRectInViewport(page);
     return {page, QPointF(std::max(-rect.left(), 0.0) / m_scale, -rect.top() / m_scale)};
 }
 
-void PdfView::scrollToLocation(const PdfViewLocation &location)
+void PdfView::placeAt(const PdfViewLocation &location)
 {
-    if (location.pageIndex < 0 || location.pageIndex >= m_pages.size())
-        return;
     const QRectF rect = pageRectInViewport(location.pageIndex);
     const double x = horizontalScrollBar()->value() + rect.left() + location.point.x() * m_scale;
     const double y = verticalScrollBar()->value() + rect.top() + location.point.y() * m_scale;
-    // The page the jump is to stays current even where the end of the column keeps it from the top.
-    m_pinnedPage = location.pageIndex;
     m_scrollingToLocation = true;
     horizontalScrollBar()->setValue(static_cast<int>(std::lround(location.point.x() > 0 ? x : 0)));
     verticalScrollBar()->setValue(static_cast<int>(std::lround(y)));
     m_scrollingToLocation = false;
+    m_heldPlace = HeldPlace{location, horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void PdfView::scrollToLocation(const PdfViewLocation &location)
+{
+    if (location.pageIndex < 0 || location.pageIndex >= m_geometry.pageCount())
+        return;
+    // The page the jump is to stays current even where the end of the column keeps it from the top.
+    m_pinnedPage = location.pageIndex;
+    placeAt(location);
+    updateCurrentPage();
+    requestVisiblePages();
+    viewport()->update();
+}
+
+PdfViewLocation PdfView::placeShown() const
+{
+    // The place last scrolled to, exactly, while nothing has scrolled since: whole pixels
+    // would let it creep with every change of the layout.
+    if (m_heldPlace && m_heldPlace->horizontal == horizontalScrollBar()->value()
+        && m_heldPlace->vertical == verticalScrollBar()->value()
+        && (!m_currentPage || *m_currentPage == m_heldPlace->location.pageIndex))
+        return m_heldPlace->location;
+    if (m_currentPage) {
+        const QRectF rect = pageRectInViewport(*m_currentPage);
+        return {*m_currentPage, QPointF(std::max(-rect.left(), 0.0), -rect.top()) / m_scale};
+    }
+    return currentLocation();
+}
+
+void PdfView::keepPlace(const PdfViewLocation &place)
+{
+    const std::optional<int> pinned = m_pinnedPage;
+    m_scrollingToLocation = true; // the range's clamping is no scroll of the reader's
+    updateScrollBars();
+    m_scrollingToLocation = false;
+    if (place.pageIndex >= 0 && place.pageIndex < m_geometry.pageCount())
+        placeAt(place);
+    m_pinnedPage = pinned;
     updateCurrentPage();
     requestVisiblePages();
     viewport()->update();
@@ -394,7 +389,7 @@ void PdfView::scrollToLocation(const PdfViewLocation &location)
 
 void PdfView::jumpTo(const PdfViewLocation &location)
 {
-    if (m_pages.isEmpty())
+    if (m_geometry.isEmpty())
         return;
     const PdfViewLocation here = currentLocation();
     if (m_back.isEmpty() || m_back.last() != here)
@@ -405,20 +400,20 @@ void PdfView::jumpTo(const PdfViewLocation &location)
 
 void PdfView::goToPage(int pageIndex)
 {
-    if (pageIndex < 0 || pageIndex >= m_pages.size())
+    if (pageIndex < 0 || pageIndex >= m_geometry.pageCount())
         return;
-    jumpTo({pageIndex, QPointF(0, -m_margins.top())});
+    jumpTo({pageIndex, QPointF(0, -m_geometry.margins().top())});
 }
 
 void PdfView::goToDestination(const pdf::Destination &destination)
 {
-    if (destination.pageIndex < 0 || destination.pageIndex >= m_pages.size())
+    if (destination.pageIndex < 0 || destination.pageIndex >= m_geometry.pageCount())
         return;
     if (!destination.point) {
         goToPage(destination.pageIndex);
         return;
     }
-    const QSizeF size = m_pages[destination.pageIndex].size;
+    const QSizeF size = m_geometry.pageSize(destination.pageIndex);
     const QPointF point(std::clamp(destination.point->x(), 0.0, std::max(size.width(), 0.0)),
                         std::clamp(destination.point->y(), 0.0, std::max(size.height(), 0.0)));
     jumpTo({destination.pageIndex, point});
@@ -427,7 +422,7 @@ void PdfView::goToDestination(const pdf::Destination &destination)
 void PdfView::goToSelection(const pdf::Selection &selection)
 {
     const QList<int> pages = selection.pages();
-    if (pages.isEmpty() || pages.first() < 0 || pages.first() >= m_pages.size())
+    if (pages.isEmpty() || pages.first() < 0 || pages.first() >= m_geometry.pageCount())
         return;
     const int page = pages.first();
     const QList<QRectF> rects = selection.rectsForPage(page);
@@ -565,13 +560,9 @@ std::optional<pdf::Selection> PdfView::selectionBetween(int fromPage, qsizetype 
 // The page under a viewport position, or the nearest one in the column.
 std::optional<PdfViewLocation> PdfView::nearestLocation(QPointF viewportPosition) const
 {
-    if (m_pages.isEmpty())
+    if (m_geometry.isEmpty())
         return std::nullopt;
-    int page = 0;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (pageRectInViewport(i).top() - m_margins.top() * m_scale <= viewportPosition.y())
-            page = i;
-    }
+    const int page = m_geometry.pageAt(columnY(viewportPosition.y()));
     const QRectF rect = pageRectInViewport(page);
     return PdfViewLocation{page, (viewportPosition - rect.topLeft()) / m_scale};
 }
@@ -623,16 +614,8 @@ void PdfView::applyScale(double scale)
     if (std::abs(scale - m_scale) < 1e-9)
         return;
     const PdfViewLocation here = currentLocation();
-    const std::optional<int> pinned = m_pinnedPage;
     m_scale = scale;
-    updateScrollBars();
-    if (!m_pages.isEmpty()) {
-        scrollToLocation(here);
-        m_pinnedPage = pinned;
-        updateCurrentPage();
-    }
-    requestVisiblePages();
-    viewport()->update();
+    keepPlace(here);
     Q_EMIT scaleChanged();
 }
 
@@ -641,19 +624,18 @@ void PdfView::applyScale(double scale)
 void PdfView::setPageBreakMargins(QMarginsF margins)
 {
     const PdfViewLocation here = currentLocation();
-    m_margins = margins;
-    layoutPages();
+    m_geometry.setMargins(margins);
     if (m_autoScales)
         applyScale(fitWidthScale());
     updateScrollBars();
-    if (!m_pages.isEmpty())
+    if (!m_geometry.isEmpty())
         scrollToLocation(here);
     viewport()->update();
 }
 
 QMarginsF PdfView::pageBreakMargins() const
 {
-    return m_margins;
+    return m_geometry.margins();
 }
 
 // Rendering
@@ -668,7 +650,7 @@ void PdfView::requestVisiblePages()
         const int first = pages.first();
         const int last = pages.last();
         for (int i = 1; i <= PREFETCH_PAGES; ++i) {
-            if (last + i < m_pages.size())
+            if (last + i < m_geometry.pageCount())
                 pages.append(last + i);
             if (first - i >= 0)
                 pages.append(first - i);
@@ -686,7 +668,7 @@ void PdfView::requestVisiblePages()
 
 QSize PdfView::renderPixelSize(int pageIndex) const
 {
-    QSizeF size = m_pages[pageIndex].size * m_scale * devicePixelRatioF();
+    QSizeF size = m_geometry.pageSize(pageIndex) * m_scale * devicePixelRatioF();
     const double longest = std::max(size.width(), size.height());
     if (longest > MAXIMUM_RENDER_SIDE)
         size *= MAXIMUM_RENDER_SIDE / longest;
@@ -697,7 +679,7 @@ QSize PdfView::renderPixelSize(int pageIndex) const
 void PdfView::onPageRendered(int pageIndex, quint64 tag, const QImage &image, QSize asked)
 {
     // An image asked for before the page's size was corrected is not the page any more.
-    if (tag != scaleTag(m_scale) || pageIndex < 0 || pageIndex >= m_pages.size()
+    if (tag != scaleTag(m_scale) || pageIndex < 0 || pageIndex >= m_geometry.pageCount()
         || asked != renderPixelSize(pageIndex))
         return;
     const auto cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
@@ -718,7 +700,7 @@ void PdfView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), BACKGROUND);
-    if (m_pages.isEmpty())
+    if (m_geometry.isEmpty())
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor highlight = palette().color(QPalette::Highlight);
@@ -751,8 +733,9 @@ void PdfView::resizeEvent(QResizeEvent *event)
 
 void PdfView::scrollContentsBy(int, int)
 {
-    if (!m_scrollingToLocation)
-        m_pinnedPage.reset();
+    if (m_scrollingToLocation)
+        return; // what placed the view updates once it is done
+    m_pinnedPage.reset();
     updateCurrentPage();
     requestVisiblePages();
     viewport()->update();

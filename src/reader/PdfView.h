@@ -3,6 +3,7 @@
 #include "pdf/Document.h"
 #include "pdf/Outline.h"
 #include "pdf/Selection.h"
+#include "reader/PageGeometry.h"
 #include "reader/PdfPageRenderer.h"
 
 #include <QAbstractScrollArea>
@@ -39,7 +40,7 @@ public:
     explicit PdfView(QWidget *parent = nullptr);
     ~PdfView() override;
 
-    // The document shown; must have been opened on the GUI thread. Null clears the view.
+    // The document shown; must belong to the GUI thread. Null clears the view.
     void setDocument(std::shared_ptr<pdf::Document> document);
     // The same with every page's size read beforehand (off the GUI thread) and, when given,
     // the renderer that read them, which goes on to render the pages from its own document of
@@ -49,8 +50,10 @@ public:
                      std::unique_ptr<PdfPageRenderer> renderer = nullptr);
     std::shared_ptr<pdf::Document> document() const;
     // Shows pages of these sizes, drawn by `renderer`, before the document itself is open,
-    // so the first pages render while the GUI thread opens its own copy of the file. The next
-    // setDocument() of that file without a renderer keeps them and what was rendered of them.
+    // so the first pages render while the GUI thread's own copy of the file is opened. The next
+    // setDocument() without a renderer keeps them and what was rendered of them when its
+    // document was read from the same file (device, inode, size and time); else the
+    // document's sizes replace them, drawn by a new renderer of the document's file.
     void showPagesAhead(QList<QSizeF> pageSizes, std::unique_ptr<PdfPageRenderer> renderer);
     // The renderer of the pages shown; null without pages.
     PdfPageRenderer *renderer() const;
@@ -89,7 +92,9 @@ public:
     QMarginsF pageBreakMargins() const;
 
     // Replaces the sizes of the pages from `firstPage` on (estimates, until the renderer has
-    // read them); the place shown stays where it is, on the same page.
+    // read them); the place shown stays where it is, on the same page (a passage selected on it
+    // at its height on screen when the scale changes), which stays current meanwhile. Costs
+    // O(log n) per page changed besides the repaint.
     void correctPageSizes(int firstPage, const QList<QSizeF> &sizes);
     // A page's size in points as laid out; invalid for a missing page.
     QSizeF pageSize(int pageIndex) const;
@@ -131,20 +136,22 @@ private:
         QImage image;
         quint64 tag = 0; // the scale it was rendered for
     };
-    struct PageSlot {
-        QSizeF size;   // points
-        double top = 0; // points, from the top of the column to the page's top edge
-    };
-
-    void layoutPages();
     void updateScrollBars();
     double fitWidthScale() const;
-    double columnWidth() const; // points
-    double columnHeight() const; // points
+    // The column's height at a viewport position, in points.
+    double columnY(double viewportY) const;
     QList<int> visiblePages() const;
     void requestVisiblePages();
     void updateCurrentPage();
     void scrollToLocation(const PdfViewLocation &location);
+    // Sets the scroll bars so that the location is at the view's top-left, and nothing else.
+    void placeAt(const PdfViewLocation &location);
+    // The place to keep across a change of the layout or the scale: the current page where
+    // it is on screen.
+    PdfViewLocation placeShown() const;
+    // Shows `place` again after the layout or the scale changed, with no other page current in
+    // between; the page last jumped to stays current.
+    void keepPlace(const PdfViewLocation &place);
     void jumpTo(const PdfViewLocation &location);
     void applyScale(double scale);
     std::optional<PdfViewLocation> nearestLocation(QPointF viewportPosition) const;
@@ -166,14 +173,20 @@ private:
     std::shared_ptr<pdf::Document> m_document;
     std::unique_ptr<PdfPageRenderer> m_renderer;
     mutable QSet<int> m_unreadablePages; // reported already
-    QList<PageSlot> m_pages;
-    QMarginsF m_margins{4, 4, 4, 4};
+    PageGeometry m_geometry{{}, QMarginsF(4, 4, 4, 4)};
     double m_scale = 1.0;
     bool m_autoScales = false;
     QCache<int, RenderedPage> m_cache; // page index → its latest image
     std::optional<int> m_currentPage;
     std::optional<int> m_pinnedPage; // the page last jumped to, current while in view
     bool m_scrollingToLocation = false;
+    // Where placeAt() last put the view, and the scroll values it gave.
+    struct HeldPlace {
+        PdfViewLocation location;
+        int horizontal = 0;
+        int vertical = 0;
+    };
+    std::optional<HeldPlace> m_heldPlace;
     QList<PdfViewLocation> m_back;
     QList<PdfViewLocation> m_forward;
     std::optional<pdf::Selection> m_selection;

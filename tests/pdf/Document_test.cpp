@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 using namespace quarrylume;
@@ -12,6 +13,21 @@ using namespace quarrylume::testing;
 using pdf::Document;
 
 namespace {
+
+// The code of the PDF error that `use` throws on a thread of its own; none when it throws none.
+std::optional<qint64> pdfErrorOnAnotherThread(const std::function<void()> &use)
+{
+    std::optional<qint64> code;
+    std::thread([&] {
+        try {
+            use();
+        } catch (const Error &error) {
+            if (error.domain() == "PDF")
+                code = error.code();
+        }
+    }).join();
+    return code;
+}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -177,17 +193,63 @@ TEST(Document, UseFromAnotherThreadThrows)
     fixture.pages = {{"text"}};
     const auto document = openFixture(folder, fixture);
     ASSERT_NE(document, nullptr);
-    std::optional<qint64> code;
-    std::thread([&] {
-        try {
-            document->pageText(0);
-        } catch (const Error &error) {
-            if (error.domain() == "PDF")
-                code = error.code();
-        }
-    }).join();
-    EXPECT_EQ(code, pdf::WRONG_THREAD);
+    EXPECT_EQ(pdfErrorOnAnotherThread([&] { document->pageText(0); }), pdf::WRONG_THREAD);
     EXPECT_EQ(document->pageText(0), "text");
+}
+
+// A document opened on a worker for the GUI thread: taken over, it answers there and is
+// closed there while the worker's thread has ended; the thread that had it is refused.
+TEST(Document, ADocumentOpenedForHandOverWorksOnTheThreadThatTakesItOver)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"first page"}, {"second page"}};
+    fixture.outline = {{QStringLiteral("Second"), 1, {}}};
+    const QString path = writeFixture(folder, fixture);
+    std::unique_ptr<Document> document;
+    std::thread([&] {
+        document = Document::openForHandOver(path);
+        if (document)
+            document->pageText(0); // used where it was opened, before the hand-over
+    }).join();
+    ASSERT_NE(document, nullptr);
+    document->takeOver();
+    EXPECT_EQ(document->pageText(1), "second page");
+    EXPECT_EQ(document->pageSize(1), QSizeF(612, 792));
+    EXPECT_EQ(document->outline().size(), 1);
+    EXPECT_FALSE(document->renderPage(1, QSize(60, 80)).isNull());
+    EXPECT_EQ(pdfErrorOnAnotherThread([&] { document->pageText(0); }), pdf::WRONG_THREAD);
+
+    // A document of the calling thread's own context cannot change threads.
+    const auto own = Document::open(path);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(pdfErrorOnAnotherThread([&] { own->takeOver(); }), pdf::WRONG_THREAD);
+    EXPECT_EQ(own->pageText(0), "first page");
+}
+
+TEST(Document, TwoOpensOfOneFileHaveOneIdentityAndAReplacedFileAnother)
+{
+    TempDataFolder folder;
+    PdfFixture fixture;
+    fixture.pages = {{"one"}};
+    const QString path = writeFixture(folder, fixture);
+    const auto first = Document::open(path);
+    const auto second = Document::open(path);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->fileIdentity());
+    EXPECT_EQ(first->fileIdentity(), second->fileIdentity());
+
+    // Replaced under its name by a file of the same size, as a rebuild writes it anew.
+    const QString next = folder.scratch() + QStringLiteral("/next.pdf");
+    fixture.pages = {{"two"}};
+    fixture.writeTo(next);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(next, path));
+    const auto replaced = Document::open(path);
+    ASSERT_NE(replaced, nullptr);
+    ASSERT_TRUE(replaced->fileIdentity());
+    EXPECT_NE(replaced->fileIdentity(), first->fileIdentity());
+    EXPECT_EQ(first->pageText(0), "one") << "the first document reads the file it opened";
 }
 
 // A page tree that promises more pages than it holds: the engine's failure

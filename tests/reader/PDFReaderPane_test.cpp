@@ -1,5 +1,6 @@
 #include "reader/PDFReaderPane.h"
 
+#include "LongMixedBook.h"
 #include "ReaderWindowFixture.h"
 #include "model/BookmarkEvents.h"
 #include "reader/PDFKitView.h"
@@ -432,6 +433,47 @@ TEST_F(ReaderPaneTest, ALongDocumentShowsAtItsTargetPageWhileTheOtherSizesArrive
     EXPECT_EQ(view().currentPageIndex(), 49);
     EXPECT_EQ(controller().currentPage(), 50);
     EXPECT_NEAR(view().pageRectInViewport(49).top(), view().pageBreakMargins().top() * view().scaleFactor(), 1.0);
+}
+
+// A long book whose later pages are landscape, opened at a late page with a passage to
+// highlight (a restored session, a search hit): once every page's size is in, the page is
+// current with the passage where the jump put it, and the session heard of that page alone.
+TEST_F(ReaderPaneTest, ALongMixedBookOpenedLateStaysThereWithItsPassage)
+{
+    const QString path = folder.scratch() + QStringLiteral("/long mixed.pdf");
+    LongMixedBook::writeTo(path);
+    const QList<QSizeF> sizes = DocumentLayout::readPageSizes(*pdf::Document::open(path));
+    const int target = int(sizes.size()) - 10;
+    const QString passage = LongMixedBook::passageOn(target);
+
+    const PDFOpenRequest opened =
+        PDFOpenRequest::make(QUrl::fromLocalFile(path), target + 1, std::nullopt, std::nullopt, passage);
+    window = new PDFViewerWindow(opened, services());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(1000, 760);
+    QList<int> announced; // the pages reported to the session: every change with a document
+    QObject::connect(&view(), &PdfView::pageChanged, &view(), [&] {
+        if (view().document() && view().currentPageIndex())
+            announced.append(*view().currentPageIndex());
+    });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pane()->documentHost()->hasFinishedLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().pageSizes() == sizes; }, 20000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(view().currentPageIndex(), target);
+    EXPECT_EQ(controller().currentPage(), target + 1);
+    ASSERT_TRUE(view().currentSelection());
+    EXPECT_EQ(view().currentSelection()->string(), passage);
+    // The jump puts the passage a quarter of the view below its top edge.
+    const QRectF first = view().currentSelection()->rectsForPage(target).first();
+    const double passageTop = view().pageRectInViewport(target).top() + first.top() * view().scaleFactor();
+    EXPECT_NEAR(passageTop, view().viewport()->height() / 4.0, 1.5);
+    ASSERT_FALSE(announced.isEmpty());
+    EXPECT_EQ(announced.count(target), 1) << "the target is announced once";
+    EXPECT_EQ(announced.last(), target) << "and nothing after it";
+    ASSERT_EQ(session.activeSessions().size(), 1);
+    EXPECT_EQ(session.activeSessions().first().page, target + 1);
 }
 
 TEST_F(ReaderPaneTest, TheDocumentLoadsWhileEverySearchAndBookmarkThreadIsBusy)

@@ -4,7 +4,9 @@
 #include "reader/PdfPageRenderer.h"
 #include "reader/PdfThumbnailView.h"
 
+#include "LongMixedBook.h"
 #include "ReaderTestSupport.h"
+#include "reader/PassageLocator.h"
 #include "support/PdfFixture.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 using namespace quarrylume;
 using quarrylume::testing::FixtureLayout;
 using quarrylume::testing::FixturePage;
+using quarrylume::testing::LongMixedBook;
 using quarrylume::testing::PdfFixture;
 
 namespace {
@@ -369,4 +372,42 @@ TEST_F(PdfViewTest, APageAskedForAgainWhileUnderWayIsRenderedOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(rendered.count(0), 1);
     EXPECT_EQ(rendered.count(1), 1);
+}
+
+// A passage late in a long book of mixed pages, jumped to while the pages have the first
+// page's size, then the sizes in runs as the renderer reads them: the passage stays where it
+// is on screen and its page stays current, without a single page change on the way.
+TEST_F(PdfViewTest, CorrectionRunsKeepAPassageLateInALongBookWhereItIs)
+{
+    const QString longPath = dir.path() + QStringLiteral("/long.pdf");
+    LongMixedBook::writeTo(longPath);
+    const std::shared_ptr<pdf::Document> book = pdf::Document::open(longPath);
+    ASSERT_TRUE(book);
+    const QList<QSizeF> sizes = DocumentLayout::readPageSizes(*book);
+    const int count = int(sizes.size());
+    const int target = count - 10;
+    ASSERT_EQ(sizes[target], sizes.first().transposed());
+
+    view.setDocument(book, QList<QSizeF>(count, sizes.first()));
+    const std::optional<pdf::Selection> passage = passage::locatePassage(LongMixedBook::passageOn(target), *book, target);
+    ASSERT_TRUE(passage);
+    view.setCurrentSelection(*passage);
+    view.goToSelection(*passage);
+    ASSERT_EQ(view.currentPageIndex(), target);
+    const auto passageOnScreen = [&] {
+        return view.pageRectInViewport(target).top() + passage->rectsForPage(target).first().top() * view.scaleFactor();
+    };
+    const double shownAt = passageOnScreen();
+    const double scaleBefore = view.scaleFactor();
+    QSignalSpy pageChanged(&view, &PdfView::pageChanged);
+
+    for (int first = 0; first < count; first += PdfPageRenderer::LAYOUT_RUN_PAGES) {
+        view.correctPageSizes(first, sizes.mid(first, PdfPageRenderer::LAYOUT_RUN_PAGES));
+        ASSERT_EQ(view.currentPageIndex(), target) << "after the run from " << first;
+        ASSERT_NEAR(passageOnScreen(), shownAt, 1.0) << "after the run from " << first;
+    }
+    EXPECT_EQ(view.pageSizes(), sizes);
+    EXPECT_LT(view.scaleFactor(), scaleBefore) << "the landscape pages widen the column";
+    EXPECT_EQ(pageChanged.count(), 0);
+    EXPECT_EQ(view.currentSelection()->string(), LongMixedBook::passageOn(target));
 }

@@ -357,10 +357,12 @@ QByteArray PdfFixture::bytes() const
         const int pageObject = writer.reserve();
         const int contents = writer.reserve();
         QByteArray body = "<< /Type /Page /Parent " + PdfWriter::ref(pageTree) + " /MediaBox [0 0 "
-            + number(FixtureLayout::PAGE_WIDTH) + " " + number(height) + "] /Resources << /Font << /F1 "
+            + number(page.width) + " " + number(height) + "] /Resources << /Font << /F1 "
             + PdfWriter::ref(font) + " >> >> /Contents " + PdfWriter::ref(contents);
         if (page.artBox)
             body += " /ArtBox " + rect(*page.artBox);
+        if (page.rotation != 0)
+            body += " /Rotate " + QByteArray::number(page.rotation);
         writer.set(pageObject, body + " >>");
         writer.setStream(contents, contentStream(codes, lines, height, page.wordGap));
         pageObjects.append(pageObject);

@@ -35,6 +35,9 @@ struct FixturePage {
     // Thousandths of an em: every ' ' of the text is drawn as that much empty
     // space instead of a space glyph, as some writers separate words.
     std::optional<int> wordGap = std::nullopt;
+    double width = FixtureLayout::PAGE_WIDTH; // points; wider than tall for a landscape page
+    // Degrees clockwise (/Rotate): 90 shows the page landscape, its text running downwards.
+    int rotation = 0;
 };
 
 struct FixtureOutlineItem {
