@@ -19,7 +19,7 @@ constexpr std::chrono::milliseconds LATE_BY{5};
 
 // An eager wait gives up after this, so that work which needs the waiting
 // thread (a test's server on it, an answer the test holds back) still ends.
-constexpr std::chrono::milliseconds EAGER_WAIT_LIMIT{1000};
+constexpr std::chrono::milliseconds EAGER_WAIT_LIMIT{250};
 
 Mode mode();
 
