@@ -44,13 +44,17 @@ public:
     static constexpr int VERTICAL_PADDING = 4;
     static constexpr int SPACING = 12;
     static constexpr int SYMBOL_SIZE = 24;
+    static constexpr int MIN_WIDTH = 240;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    // The list stretches each row to its viewport, so only the narrowest
+    // useful row is asked for: a width taken from the viewport itself is the
+    // one before a vertical scroll bar takes its share.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         const int texts = QFontMetrics(viewstyle::headline()).height() + 2 + QFontMetrics(viewstyle::caption()).height();
-        return {option.rect.width(), 2 * VERTICAL_PADDING + std::max(SYMBOL_SIZE, texts) + 4};
+        return {MIN_WIDTH, 2 * VERTICAL_PADDING + std::max(SYMBOL_SIZE, texts) + 4};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
