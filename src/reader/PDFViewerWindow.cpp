@@ -9,7 +9,7 @@
 #include "reader/PDFReaderPane.h"
 #include "reader/PDFViewerController.h"
 #include "reader/PdfView.h"
-#include "reader/ReaderIcons.h"
+#include "reader/ThemeIcon.h"
 #include "reader/SessionManager.h"
 #include "store/NativeLibraryService.h"
 

@@ -27,14 +27,6 @@ namespace {
 constexpr int URL_ROLE = Qt::UserRole + 1;
 constexpr QRgb CHOSEN_GREEN = qRgb(0x34, 0xc7, 0x59);
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 // One discovered file: the check box, the document symbol, the file name over
 // its folder (elided at the start, so that its end stays visible) and, while
 // chosen, a green check mark. The check box only shows the state: a click
@@ -206,9 +198,9 @@ ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(viewstyle::divider(this));
     layout->addLayout(list, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(viewstyle::divider(this));
     layout->addLayout(bottom);
 
     connect(m_selectAll, &QCheckBox::clicked, this, &ImportPickerView::setAllSelected);
