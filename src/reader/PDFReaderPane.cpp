@@ -10,10 +10,10 @@
 #include "reader/PdfThumbnailView.h"
 #include "reader/PdfView.h"
 #include "reader/ReaderIcons.h"
-#include "reader/ThemeIcon.h"
 #include "reader/ReaderPlaceholder.h"
 #include "reader/RowActivation.h"
 #include "reader/SidebarRowDelegate.h"
+#include "reader/ThemeIcon.h"
 
 #include <QButtonGroup>
 #include <QFrame>

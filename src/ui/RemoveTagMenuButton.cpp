@@ -3,7 +3,6 @@
 #include "library/LibraryViewModel.h"
 #include "reader/ThemeIcon.h"
 #include "ui/ActionText.h"
-#include "ui/ViewStyle.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -7,7 +7,6 @@
 #include "ui/SidebarModel.h"
 #include "ui/TextFieldAlert.h"
 #include "ui/TrashZone.h"
-#include "ui/ViewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,6 @@
 #include "reader/ThemeIcon.h"
 #include "ui/ActionText.h"
 #include "ui/TextFieldAlert.h"
-#include "ui/ViewStyle.h"
 
 #include <QMenu>
 
