@@ -1,11 +1,15 @@
 #pragma once
 
+#include "model/OffThreadTiming.h"
+
 #include <QFuture>
 #include <QPromise>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -75,18 +79,29 @@ void startOnPool(QThreadPool &pool, Work work)
 // Runs `work` on `pool` and gives its result through a future. The result is
 // handed over before the future reports it finished; a reader on another
 // thread calls takeOver() before reading it (or holds it in a value with a
-// HandOffMark).
+// HandOffMark). The timing mode (model/OffThreadTiming.h) may make the future
+// finished on return, or its result late.
 template <typename Result, typename Work>
 QFuture<Result> runOnPool(QThreadPool &pool, Work work)
 {
+    using namespace offthreadtiming;
+    const Mode timing = mode();
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    startOnPool(pool, [promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
+    const auto done = timing == Mode::Eager ? std::make_shared<QSemaphore>() : nullptr;
+    startOnPool(pool, [promise, done, timing, work = std::move(work)]() mutable {
+        Result result = work();
+        if (timing == Mode::Late)
+            std::this_thread::sleep_for(LATE_BY);
+        promise->addResult(std::move(result));
         handOver();
         promise->finish();
+        if (done)
+            done->release();
     });
+    if (done)
+        waitEagerly(*done);
     return future;
 }
 

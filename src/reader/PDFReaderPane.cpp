@@ -13,6 +13,7 @@
 #include "reader/ReaderPlaceholder.h"
 #include "reader/RowActivation.h"
 #include "reader/SidebarRowDelegate.h"
+#include "reader/ThemeIcon.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -120,9 +121,9 @@ PDFReaderPane::PDFReaderPane(PDFViewerController &controller, const QString &pat
     m_toggle = new QToolButton;
     m_toggle->setObjectName(QStringLiteral("sidebarToggle"));
     m_toggle->setToolTip(tr("Show or Hide Sidebar"));
-    const QIcon toggleIcon = themeIcon({QStringLiteral("sidebar-show-symbolic"), QStringLiteral("sidebar-show"),
-                                        QStringLiteral("view-sidebar")});
-    m_toggle->setIcon(toggleIcon.isNull() ? sidebarGlyph(palette().color(QPalette::WindowText)) : toggleIcon);
+    m_toggle->setIcon(themeIcon({QStringLiteral("sidebar-show-symbolic"), QStringLiteral("sidebar-show"),
+                                 QStringLiteral("view-sidebar")},
+                                sidebarGlyph(palette().color(QPalette::WindowText))));
     m_toggle->setIconSize(QSize(16, 16));
     m_toggle->setCursor(Qt::ArrowCursor);
     // A frosted chip over the page: inset 8 around the symbol, corners of 6.
@@ -517,7 +518,7 @@ void PDFReaderPane::openBookmarkMenu(const QPoint &position)
     const QString id = index.data(BOOKMARK_ID_ROLE).toString();
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *remove = menu->addAction(themeIcon({QStringLiteral("edit-delete")}), tr("Delete"));
+    QAction *remove = menu->addAction(themeIcon({QStringLiteral("edit-delete")}, QStyle::SP_TrashIcon), tr("Delete"));
     connect(remove, &QAction::triggered, this, [this, id] { m_controller.removeBookmark(id); });
     menu->popup(m_bookmarkList->viewport()->mapToGlobal(position));
 }

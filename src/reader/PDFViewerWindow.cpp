@@ -9,8 +9,8 @@
 #include "reader/PDFReaderPane.h"
 #include "reader/PDFViewerController.h"
 #include "reader/PdfView.h"
-#include "reader/ReaderIcons.h"
 #include "reader/SessionManager.h"
+#include "reader/ThemeIcon.h"
 #include "store/NativeLibraryService.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "reader/ReaderPlaceholder.h"
 
-#include "reader/ReaderIcons.h"
+#include "reader/ThemeIcon.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "ui/BookmarkRow.h"
 
 #include "reader/PDFOpenRequest.h"
+#include "reader/ThemeIcon.h"
 #include "ui/LineClampedLabel.h"
 #include "ui/ViewStyle.h"
 #include "ui/WindowOpener.h"
@@ -62,7 +63,7 @@ BookmarkRow::BookmarkRow(const Bookmark &bookmark, const QString &paperId, const
     auto *trash = static_cast<QToolButton *>(m_deleteButton);
     trash->setObjectName(QStringLiteral("deleteBookmarkButton"));
     trash->setAutoRaise(true);
-    trash->setIcon(viewstyle::symbol(QStringLiteral("user-trash-symbolic"), QStyle::SP_TrashIcon));
+    trash->setIcon(themeIcon({QStringLiteral("user-trash-symbolic")}, QStyle::SP_TrashIcon));
     trash->setIconSize(QSize(12, 12));
     trash->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     trash->setAccessibleName(tr("Delete bookmark"));
@@ -94,7 +95,7 @@ void BookmarkRow::contextMenuEvent(QContextMenuEvent *event)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *remove = menu->addAction(viewstyle::symbol(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon),
+    QAction *remove = menu->addAction(themeIcon({QStringLiteral("edit-delete")}, QStyle::SP_TrashIcon),
                                       tr("Delete"));
     connect(remove, &QAction::triggered, this, &BookmarkRow::deleteRequested);
     menu->popup(event->globalPos());

@@ -4,7 +4,7 @@
 #include "library/LibraryViewModel.h"
 #include "library/OffThread.h"
 #include "library/ParsedQuery.h"
-#include "reader/ReaderIcons.h"
+#include "reader/ThemeIcon.h"
 #include "ui/AccentColor.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CoverCache.h"
@@ -90,13 +90,6 @@ QWidget *contentUnavailable(const QIcon &icon, const QString &title, const QStri
     layout->addWidget(text);
     layout->addStretch();
     return box;
-}
-
-// The first of the theme's icons that exists, or `fallback`.
-QIcon firstThemeIcon(const QStringList &names, const QIcon &fallback)
-{
-    const QIcon icon = themeIcon(names);
-    return icon.isNull() ? fallback : icon;
 }
 
 // A small line icon drawn in `color`, for themes without the named one.
@@ -240,15 +233,15 @@ QWidget *ContentView::makeHeaderBar()
 
     const QColor ink = bar->palette().color(QPalette::WindowText);
     m_importButton = headerButton(
-        firstThemeIcon({QStringLiteral("list-add-symbolic"), QStringLiteral("list-add")}, drawnPlusIcon(ink)),
+        themeIcon({QStringLiteral("list-add-symbolic"), QStringLiteral("list-add")}, drawnPlusIcon(ink)),
         tr("Import PDFs"), bar);
     m_importBusy = new BusyIndicator(16, bar);
     m_importBusy->setToolTip(tr("Import PDFs"));
-    m_refreshButton = headerButton(firstThemeIcon({QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh")},
+    m_refreshButton = headerButton(themeIcon({QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh")},
                                                   bar->style()->standardIcon(QStyle::SP_BrowserReload)),
                                    tr("Refresh library"), bar);
     m_detailsButton = headerButton(
-        firstThemeIcon({QStringLiteral("sidebar-show-right-symbolic")}, drawnTrailingPaneIcon(ink)),
+        themeIcon({QStringLiteral("sidebar-show-right-symbolic")}, drawnTrailingPaneIcon(ink)),
         tr("Toggle details"), bar);
     connect(m_importButton, &QToolButton::clicked, this, [this] { m_vm->openImportPanel(); });
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { m_vm->refresh(); });
@@ -275,7 +268,7 @@ QWidget *ContentView::makeInspector()
     m_inspector->setMinimumWidth(INSPECTOR_MIN_WIDTH);
     m_inspector->setMaximumWidth(INSPECTOR_MAX_WIDTH);
     m_inspectorPlaceholder =
-        contentUnavailable(viewstyle::symbol(QStringLiteral("x-office-document"), QStyle::SP_FileIcon), tr("Select a Paper"),
+        contentUnavailable(themeIcon({QStringLiteral("x-office-document")}, QStyle::SP_FileIcon), tr("Select a Paper"),
                            tr("Choose a paper from the library to see details."), m_inspector);
     m_inspector->addWidget(m_inspectorPlaceholder);
     return m_inspector;

@@ -2,6 +2,7 @@
 
 #include "library/LibraryViewModel.h"
 #include "model/TextRules.h"
+#include "reader/ThemeIcon.h"
 #include "ui/BookmarksTab.h"
 #include "ui/FlowLayout.h"
 #include "ui/GrowingTextField.h"
@@ -22,14 +23,6 @@
 namespace quarrylume {
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 QPushButton *smallButton(const QString &text, QWidget *parent)
 {
@@ -56,11 +49,11 @@ DetailsView::DetailsView(LibraryViewModel &vm, const Paper &paper, DetailPanelSe
     m_editForm = makeEditForm();
     column->addWidget(m_infoRow);
     column->addWidget(m_editForm);
-    column->addWidget(divider(content));
+    column->addWidget(viewstyle::divider(content));
     column->addWidget(makeTagsSection());
-    column->addWidget(divider(content));
+    column->addWidget(viewstyle::divider(content));
     column->addWidget(makeActions());
-    column->addWidget(divider(content));
+    column->addWidget(viewstyle::divider(content));
     m_bookmarks = new BookmarksTab(vm, m_services.library, m_services.pool, m_services.windows, paper, content);
     column->addWidget(m_bookmarks, 1);
 
@@ -87,7 +80,7 @@ QWidget *DetailsView::makeInfoRow()
     row->setObjectName(QStringLiteral("infoRow"));
     auto *icon = new QLabel(row);
     const int iconSize = QFontMetrics(viewstyle::caption()).height();
-    icon->setPixmap(viewstyle::symbol(QStringLiteral("text-x-generic"), QStyle::SP_FileIcon).pixmap(iconSize));
+    icon->setPixmap(themeIcon({QStringLiteral("text-x-generic")}, QStyle::SP_FileIcon).pixmap(iconSize));
     m_pageCount = new QLabel(row);
     m_pageCount->setObjectName(QStringLiteral("pageCount"));
     m_pageCount->setTextFormat(Qt::PlainText);
@@ -188,11 +181,11 @@ QWidget *DetailsView::makeTagsSection()
 QWidget *DetailsView::makeActions()
 {
     auto *actions = new QWidget(this);
-    auto *open = new QPushButton(viewstyle::symbol(QStringLiteral("document-open"), QStyle::SP_DialogOpenButton),
+    auto *open = new QPushButton(themeIcon({QStringLiteral("document-open")}, QStyle::SP_DialogOpenButton),
                                  tr("Open File"), actions);
     open->setObjectName(QStringLiteral("openFileButton"));
     connect(open, &QPushButton::clicked, this, [this] { m_services.files.openInDefaultApp(m_paper.filepath); });
-    auto *reveal = new QPushButton(viewstyle::symbol(QStringLiteral("folder"), QStyle::SP_DirIcon),
+    auto *reveal = new QPushButton(themeIcon({QStringLiteral("folder")}, QStyle::SP_DirIcon),
                                    tr("Show in Folder"), actions);
     reveal->setObjectName(QStringLiteral("revealButton"));
     connect(reveal, &QPushButton::clicked, this, [this] { m_services.files.revealInFileViewer(m_paper.filepath); });

@@ -27,14 +27,6 @@ namespace {
 constexpr int URL_ROLE = Qt::UserRole + 1;
 constexpr QRgb CHOSEN_GREEN = qRgb(0x34, 0xc7, 0x59);
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 // One discovered file: the check box, the document symbol, the file name over
 // its folder (elided at the start, so that its end stays visible) and, while
 // chosen, a green check mark. The check box only shows the state: a click
@@ -44,13 +36,17 @@ public:
     static constexpr int VERTICAL_PADDING = 4;
     static constexpr int SPACING = 12;
     static constexpr int SYMBOL_SIZE = 24;
+    static constexpr int MIN_WIDTH = 240;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    // The list stretches each row to its viewport, so only the narrowest
+    // useful row is asked for: a width taken from the viewport itself is the
+    // one before a vertical scroll bar takes its share.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         const int texts = QFontMetrics(viewstyle::headline()).height() + 2 + QFontMetrics(viewstyle::caption()).height();
-        return {option.rect.width(), 2 * VERTICAL_PADDING + std::max(SYMBOL_SIZE, texts) + 4};
+        return {MIN_WIDTH, 2 * VERTICAL_PADDING + std::max(SYMBOL_SIZE, texts) + 4};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -202,9 +198,9 @@ ImportPickerView::ImportPickerView(LibraryViewModel &vm, QWidget *window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(viewstyle::divider(this));
     layout->addLayout(list, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(viewstyle::divider(this));
     layout->addLayout(bottom);
 
     connect(m_selectAll, &QCheckBox::clicked, this, &ImportPickerView::setAllSelected);

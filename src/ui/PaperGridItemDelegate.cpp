@@ -1,14 +1,15 @@
 #include "ui/PaperGridItemDelegate.h"
 
+#include "reader/ClampedLines.h"
 #include "ui/AccentColor.h"
 #include "ui/CoverCache.h"
 #include "ui/DocumentSymbol.h"
 #include "ui/PaperListModel.h"
+#include "ui/ViewStyle.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace quarrylume {
 
@@ -19,12 +20,6 @@ constexpr int SHADOW_OFFSET_Y = 2;
 constexpr qreal SHADOW_OPACITY = 0.18;
 constexpr qreal PLACEHOLDER_OPACITY = 0.1;
 constexpr qreal FAILED_SYMBOL_OPACITY = 0.55;
-
-QColor withOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
 
 QFont scaledFont(qreal factor, QFont::Weight weight = QFont::Normal, bool italic = false)
 {
@@ -44,35 +39,15 @@ QPainterPath roundedPath(const QRectF &rect, qreal radius)
 
 // Up to `maxLines` lines of `text` wrapped into `box`, the last one elided.
 // Returns the height used.
-int drawWrapped(QPainter &painter, const QRect &box, QString text, const QFont &font, int maxLines)
+int drawWrapped(QPainter &painter, const QRect &box, const QString &text, const QFont &font, int maxLines)
 {
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const QFontMetrics metrics(font);
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignLeading);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    painter.setFont(font);
     int y = 0;
-    for (int lineNumber = 0; lineNumber < maxLines; ++lineNumber) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        const QPointF origin(box.left(), box.top() + y);
-        const bool lastAllowed = lineNumber == maxLines - 1;
-        if (lastAllowed && line.textStart() + line.textLength() < text.size()) {
-            const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
-            painter.setFont(font);
-            painter.drawText(QPointF(origin.x(), origin.y() + metrics.ascent()),
-                             metrics.elidedText(rest, Qt::ElideRight, box.width()));
-        } else {
-            line.setPosition(QPointF(0, 0));
-            line.draw(&painter, origin);
-        }
+    for (const QString &line : clampedLines(text, font, box.width(), maxLines)) {
+        painter.drawText(QPointF(box.left(), box.top() + y + metrics.ascent()), line);
         y += metrics.lineSpacing();
     }
-    layout.endLayout();
     return y;
 }
 
@@ -154,10 +129,10 @@ void PaperGridItemDelegate::paintCover(QPainter &painter, const QRect &cover, co
     case CoverCache::State::Failed:
         // The document symbol in place of the cover, drawn lighter than text.
         painter.fillPath(frame, QApplication::palette().color(QPalette::Base));
-        paintDocumentSymbol(painter, QRectF(cover).adjusted(30, 40, -30, -40), withOpacity(secondary, FAILED_SYMBOL_OPACITY));
+        paintDocumentSymbol(painter, QRectF(cover).adjusted(30, 40, -30, -40), viewstyle::withOpacity(secondary, FAILED_SYMBOL_OPACITY));
         break;
     case CoverCache::State::Loading: {
-        painter.fillPath(frame, withOpacity(secondary, PLACEHOLDER_OPACITY));
+        painter.fillPath(frame, viewstyle::withOpacity(secondary, PLACEHOLDER_OPACITY));
         const QRectF symbol(QPointF(), QSizeF(22, 26));
         paintDocumentSymbol(painter, symbol.translated(QRectF(cover).center() - symbol.center()), secondary);
         break;

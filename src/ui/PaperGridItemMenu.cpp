@@ -1,6 +1,8 @@
 #include "ui/PaperGridItemMenu.h"
 
 #include "library/LibraryViewModel.h"
+#include "reader/ThemeIcon.h"
+#include "ui/ActionText.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -21,11 +23,6 @@ std::optional<QString> removableShownTag(const SidebarItem &item)
     return tag;
 }
 
-QString asActionText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 } // namespace
 
 QMenu *makePaperCardMenu(LibraryViewModel &vm, const Paper &paper, QWidget *parent)
@@ -36,10 +33,12 @@ QMenu *makePaperCardMenu(LibraryViewModel &vm, const Paper &paper, QWidget *pare
 
     // Decided now, so that the action does what its label says.
     const bool reading = paper.tags.contains(LibraryViewModel::CURRENTLY_READING_TAG, Qt::CaseSensitive);
-    QAction *toggle = reading ? menu->addAction(QIcon::fromTheme(QStringLiteral("bookmark-remove")),
-                                                QObject::tr("Stop Reading"))
-                              : menu->addAction(QIcon::fromTheme(QStringLiteral("bookmark-new")),
-                                                QObject::tr("Mark as Currently Reading"));
+    QAction *toggle = reading
+        ? menu->addAction(themeIcon({QStringLiteral("bookmark-remove")}, QStyle::SP_DialogCloseButton),
+                          QObject::tr("Stop Reading"))
+        : menu->addAction(themeIcon({QStringLiteral("bookmark-new-symbolic"), QStringLiteral("bookmark-new")},
+                                    QStyle::SP_FileDialogContentsView),
+                          QObject::tr("Mark as Currently Reading"));
     QObject::connect(toggle, &QAction::triggered, menu, [model, paper, reading] {
         if (!model)
             return;
@@ -50,8 +49,8 @@ QMenu *makePaperCardMenu(LibraryViewModel &vm, const Paper &paper, QWidget *pare
     });
 
     if (const std::optional<QString> tag = removableShownTag(vm.currentSidebarItem())) {
-        QAction *remove = menu->addAction(QIcon::fromTheme(QStringLiteral("list-remove")),
-                                          QObject::tr("Remove from %1").arg(asActionText(*tag)));
+        QAction *remove = menu->addAction(themeIcon({QStringLiteral("tag-delete")}, QStyle::SP_DialogDiscardButton),
+                                          QObject::tr("Remove from %1").arg(actionText(*tag)));
         QObject::connect(remove, &QAction::triggered, menu, [model, paper, tag = *tag] {
             if (model)
                 model->removeTag(paper, tag);
@@ -60,7 +59,7 @@ QMenu *makePaperCardMenu(LibraryViewModel &vm, const Paper &paper, QWidget *pare
 
     menu->addSeparator();
     QAction *removeFromLibrary =
-        menu->addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QObject::tr("Remove from Library"));
+        menu->addAction(themeIcon({QStringLiteral("edit-delete")}, QStyle::SP_TrashIcon), QObject::tr("Remove from Library"));
     const QPointer<QWidget> owner(parent);
     QObject::connect(removeFromLibrary, &QAction::triggered, menu, [model, paper, owner] {
         if (model)

@@ -1,8 +1,8 @@
 #include "ui/RemoveTagMenuButton.h"
 
 #include "library/LibraryViewModel.h"
+#include "reader/ThemeIcon.h"
 #include "ui/ActionText.h"
-#include "ui/ViewStyle.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -12,7 +12,7 @@ namespace quarrylume {
 RemoveTagMenuButton::RemoveTagMenuButton(LibraryViewModel &vm, QWidget *parent) : QToolButton(parent), m_vm(vm)
 {
     setText(tr("Remove Tag"));
-    setIcon(viewstyle::symbol(QStringLiteral("tag-delete"), QStyle::SP_DialogDiscardButton));
+    setIcon(themeIcon({QStringLiteral("tag-delete")}, QStyle::SP_DialogDiscardButton));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setToolTip(tr("Remove a tag from all visible papers"));

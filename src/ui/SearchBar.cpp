@@ -1,6 +1,7 @@
 #include "ui/SearchBar.h"
 
 #include "library/LibraryViewModel.h"
+#include "reader/ThemeIcon.h"
 #include "ui/ViewStyle.h"
 
 #include <QEvent>
@@ -25,7 +26,7 @@ SearchBar::SearchBar(LibraryViewModel &vm, QWidget *parent)
 {
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     auto *glass = new QLabel(this);
-    glass->setPixmap(viewstyle::symbol(QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView).pixmap(iconSize));
+    glass->setPixmap(themeIcon({QStringLiteral("edit-find")}, QStyle::SP_FileDialogContentsView).pixmap(iconSize));
 
     m_field->setPlaceholderText(tr("Search text, or filter with author: title: filename: year:"));
     m_field->setFrame(false);
@@ -34,7 +35,7 @@ SearchBar::SearchBar(LibraryViewModel &vm, QWidget *parent)
     m_field->setPalette(plain);
     m_field->installEventFilter(this);
 
-    m_clear->setIcon(viewstyle::symbol(QStringLiteral("edit-clear"), QStyle::SP_LineEditClearButton));
+    m_clear->setIcon(themeIcon({QStringLiteral("edit-clear")}, QStyle::SP_LineEditClearButton));
     m_clear->setAutoRaise(true);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setAccessibleName(tr("Clear"));

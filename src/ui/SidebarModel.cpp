@@ -1,5 +1,6 @@
 #include "ui/SidebarModel.h"
 
+#include "reader/ThemeIcon.h"
 #include "ui/ViewStyle.h"
 
 #include <QFont>
@@ -16,15 +17,15 @@ QIcon iconOf(const SidebarItem &item)
 {
     switch (item.kind()) {
     case SidebarItem::Kind::All:
-        return viewstyle::symbol(QStringLiteral("folder-documents"), QStyle::SP_DirIcon);
+        return themeIcon({QStringLiteral("folder-documents")}, QStyle::SP_DirIcon);
     case SidebarItem::Kind::CurrentlyReading:
-        return viewstyle::symbol(QStringLiteral("accessories-dictionary"), QStyle::SP_FileIcon);
+        return themeIcon({QStringLiteral("accessories-dictionary")}, QStyle::SP_FileIcon);
     case SidebarItem::Kind::RecentlyImported:
-        return viewstyle::symbol(QStringLiteral("document-open-recent"), QStyle::SP_BrowserReload);
+        return themeIcon({QStringLiteral("document-open-recent")}, QStyle::SP_BrowserReload);
     case SidebarItem::Kind::Tag:
         break;
     }
-    return viewstyle::symbol(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView);
+    return themeIcon({QStringLiteral("tag")}, QStyle::SP_FileDialogContentsView);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "ui/SidebarView.h"
 
 #include "library/LibraryViewModel.h"
+#include "reader/ThemeIcon.h"
 #include "ui/AlertBox.h"
 #include "ui/SidebarListView.h"
 #include "ui/SidebarModel.h"
 #include "ui/TextFieldAlert.h"
 #include "ui/TrashZone.h"
-#include "ui/ViewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,10 +72,11 @@ void SidebarView::installTagsHeader()
     title->setFont(SidebarModel::headerFont());
     title->setEnabled(false); // drawn like the other headers
     auto *add = new QToolButton(row);
-    if (QIcon::hasThemeIcon(QStringLiteral("list-add")))
-        add->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    else
+    const QIcon plus = themeIcon({QStringLiteral("list-add-symbolic"), QStringLiteral("list-add")});
+    if (plus.isNull())
         add->setText(QStringLiteral("+")); // the style has no icon of its own for adding
+    else
+        add->setIcon(plus);
     add->setAutoRaise(true);
     add->setAccessibleName(tr("New Tag"));
     add->setObjectName(QStringLiteral("newTagButton"));
@@ -126,9 +127,11 @@ QMenu *SidebarView::tagContextMenu(const QString &tag)
 {
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QIcon::fromTheme(QStringLiteral("edit-rename")), tr("Rename"), this,
+    menu->addAction(themeIcon({QStringLiteral("edit-rename"), QStringLiteral("document-edit-symbolic")},
+                              QStyle::SP_DialogResetButton),
+                    tr("Rename"), this,
                     [this, tag] { showRenameTagAlert(tag); });
-    menu->addAction(viewstyle::symbol(QStringLiteral("edit-delete"), QStyle::SP_TrashIcon), tr("Delete"), this,
+    menu->addAction(themeIcon({QStringLiteral("edit-delete")}, QStyle::SP_TrashIcon), tr("Delete"), this,
                     [this, tag] { showDeleteTagAlert(tag); });
     return menu;
 }

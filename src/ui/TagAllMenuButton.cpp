@@ -2,9 +2,9 @@
 
 #include "library/LibraryViewModel.h"
 #include "model/TextRules.h"
+#include "reader/ThemeIcon.h"
 #include "ui/ActionText.h"
 #include "ui/TextFieldAlert.h"
-#include "ui/ViewStyle.h"
 
 #include <QMenu>
 
@@ -13,7 +13,7 @@ namespace quarrylume {
 TagAllMenuButton::TagAllMenuButton(LibraryViewModel &vm, QWidget *parent) : QToolButton(parent), m_vm(vm)
 {
     setText(tr("Tag All"));
-    setIcon(viewstyle::symbol(QStringLiteral("tag"), QStyle::SP_FileDialogContentsView));
+    setIcon(themeIcon({QStringLiteral("tag")}, QStyle::SP_FileDialogContentsView));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setToolTip(tr("Apply a tag to all visible papers"));

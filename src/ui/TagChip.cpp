@@ -1,5 +1,6 @@
 #include "ui/TagChip.h"
 
+#include "reader/ThemeIcon.h"
 #include "ui/ViewStyle.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ TagChip::TagChip(const QString &label, QWidget *parent)
     auto *remove = static_cast<QToolButton *>(m_removeButton);
     remove->setObjectName(QStringLiteral("removeTagButton"));
     remove->setAutoRaise(true);
-    remove->setIcon(viewstyle::symbol(QStringLiteral("window-close-symbolic"), QStyle::SP_TitleBarCloseButton));
+    remove->setIcon(themeIcon({QStringLiteral("window-close-symbolic")}, QStyle::SP_TitleBarCloseButton));
     remove->setIconSize(QSize(SYMBOL_SIZE, SYMBOL_SIZE));
     remove->setFixedSize(SYMBOL_SIZE + 4, SYMBOL_SIZE + 4);
     remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));

@@ -1,6 +1,7 @@
 #include "ui/TrashZone.h"
 
 #include "library/LibraryViewModel.h"
+#include "reader/ThemeIcon.h"
 #include "ui/PaperMimeData.h"
 #include "ui/ViewStyle.h"
 
@@ -28,7 +29,7 @@ TrashZone::TrashZone(LibraryViewModel &vm, QWidget *parent) : QWidget(parent), m
     const QFont caption = viewstyle::caption();
     auto *icon = new QLabel(this);
     const int iconSize = QFontMetrics(caption).height();
-    icon->setPixmap(viewstyle::symbol(QStringLiteral("user-trash"), QStyle::SP_TrashIcon).pixmap(iconSize, iconSize));
+    icon->setPixmap(themeIcon({QStringLiteral("user-trash")}, QStyle::SP_TrashIcon).pixmap(iconSize, iconSize));
     auto *label = new QLabel(tr("Remove from Library"), this);
     label->setFont(caption);
     viewstyle::makeSecondary(*label);

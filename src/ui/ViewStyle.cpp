@@ -1,6 +1,7 @@
 #include "ui/ViewStyle.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QPalette>
 #include <QWidget>
 
@@ -16,12 +17,6 @@ QFont scaled(qreal factor)
     else
         font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
     return font;
-}
-
-QColor withOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
 }
 
 } // namespace
@@ -55,9 +50,18 @@ QColor secondary(const QWidget &widget, qreal opacity)
     return withOpacity(widget.palette().color(QPalette::WindowText), opacity);
 }
 
-QIcon symbol(const QString &name, QStyle::StandardPixmap fallback)
+QColor withOpacity(QColor colour, qreal opacity)
 {
-    return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 } // namespace quarrylume::viewstyle

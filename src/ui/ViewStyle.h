@@ -2,14 +2,12 @@
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
-#include <QString>
-#include <QStyle>
 
+class QFrame;
 class QWidget;
 
-// The few text styles, colours and symbols the library window's views share,
-// derived from the application's font, palette and icon theme.
+// The few text styles, colours and dividers the library window's views share,
+// derived from the application's font and palette. Symbols: reader/ThemeIcon.h.
 namespace quarrylume::viewstyle {
 
 // The application font in bold.
@@ -27,8 +25,10 @@ void makeSecondary(QWidget &widget);
 QColor accent(const QWidget &widget, qreal opacity);
 // The palette's text colour at `opacity`.
 QColor secondary(const QWidget &widget, qreal opacity);
+// `colour` with its alpha scaled by `opacity`.
+QColor withOpacity(QColor colour, qreal opacity);
 
-// The icon theme's `name`, or the style's own `fallback` on a bare system.
-QIcon symbol(const QString &name, QStyle::StandardPixmap fallback);
+// A thin horizontal line between sections, owned by `parent`.
+QFrame *divider(QWidget *parent);
 
 } // namespace quarrylume::viewstyle

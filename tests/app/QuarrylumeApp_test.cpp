@@ -246,18 +246,23 @@ TEST_F(QuarrylumeAppTest, AboutShowsTheNameVersionBuildAndCredits)
 
 TEST_F(QuarrylumeAppTest, CheckForUpdatesIsEnabledExactlyWhileTheUpdaterAllowsIt)
 {
-    // A loopback port nobody listens on: the check fails quickly, after a real attempt.
-    const quint16 closedPort = LoopbackHttpServer().port();
+    // The check's connection is held open until the test drops it; then the
+    // TLS handshake fails and the check ends.
+    LoopbackHttpServer server;
+    server.holdConnections();
     applicationSettings()->setValue(QLatin1String(Updater::FEED_URL_KEY),
-                                    QStringLiteral("https://127.0.0.1:%1/feed").arg(closedPort));
+                                    QStringLiteral("https://127.0.0.1:%1/feed").arg(server.port()));
     app->applicationDidFinishLaunching();
     QAction *check = app->checkForUpdatesAction();
     EXPECT_TRUE(check->isEnabled());
 
     check->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldConnections(), 1, 10000);
     EXPECT_FALSE(check->isEnabled());
     EXPECT_FALSE(Updater::shared().canCheckForUpdates());
+    server.dropHeld();
     QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), 10000);
+    EXPECT_TRUE(Updater::shared().canCheckForUpdates());
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (auto *box = qobject_cast<QMessageBox *>(widget))
             box->close();

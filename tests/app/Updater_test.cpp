@@ -206,9 +206,13 @@ TEST_F(FeedSetting, FlagIsFalseWhileACheckRunsAndTheAnswerIsWindowModal)
     QWidget window;
     window.show();
 
+    server.holdConnections(); // the check runs until the test lets the server answer
     updater.controller().checkForUpdates(&window);
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldConnections(), 1, 5000);
     EXPECT_FALSE(updater.canCheckForUpdates());
     updater.controller().checkForUpdates(&window); // ignored while running
+    EXPECT_FALSE(updater.canCheckForUpdates());
+    server.answerHeld();
     QTRY_VERIFY_WITH_TIMEOUT(updater.canCheckForUpdates(), 5000);
     EXPECT_EQ(flagChanges.count(), 2);
     EXPECT_EQ(server.requests().size(), 1);

@@ -49,7 +49,7 @@ TEST(QuitWithWorkRunning, MainReturnsWhileAnImportOrARetagRuns)
         const QString output = QString::fromUtf8(child.readAll());
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << mode.toStdString() << "\n" << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << mode.toStdString() << "\n" << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("returning with work running"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("returning with work running"))) << mode.toStdString() << "\n" << output.toStdString();
 
         // What was written at exit is a library the next start opens.
         DatabaseManager db(home.filePath(QStringLiteral("data/Quarrylume")));

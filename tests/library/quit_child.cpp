@@ -10,6 +10,7 @@
 #include "library/LibraryViewModel.h"
 #include "model/ApplicationSettings.h"
 #include "model/Console.h"
+#include "support/PoolGate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace quarrylume;
 
@@ -47,8 +49,15 @@ int main(int argc, char **argv)
 
     LibraryViewModel vm(LibraryServices::shared());
     vm.startImport(paths);
+    // The re-tag's steps follow one another on the GUI thread: once two are
+    // done, the next one waits on a held pool, however quickly they all would run.
+    std::optional<testing::PoolGate> retagHeld;
     if (retag) {
         processEventsUntil([&] { return !vm.isImporting(); });
+        QObject::connect(&vm, &LibraryViewModel::retagCountChanged, &vm, [&] {
+            if (vm.retagCount() >= 2 && !retagHeld)
+                retagHeld.emplace(WorkerPools::shared().imports());
+        });
         vm.startRetag();
         processEventsUntil([&] { return vm.retagCount() >= 2 || !vm.isRetagging(); });
     } else {
@@ -57,5 +66,6 @@ int main(int argc, char **argv)
     }
     const bool running = retag ? vm.isRetagging() : vm.isImporting();
     printLine(running ? QStringLiteral("returning with work running") : QStringLiteral("the work ended too soon"));
+    retagHeld.reset(); // the held step runs, or is dropped, as the application goes
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "support/HeldStatement.h"
 #include "support/PdfFixture.h"
 #include "support/TestScale.h"
+#include "support/PoolGate.h"
 #include "support/TempDataFolder.h"
 
 #include <QCoroTask>
@@ -115,27 +116,6 @@ protected:
     SessionManager session{folder.scratch() + QStringLiteral("/session.json"), 50ms};
     QThreadPool pool;
     std::unique_ptr<PDFViewerController> controller = std::make_unique<PDFViewerController>(services());
-};
-
-// Blocks the (single-threaded) pool until released, so answers arrive when a test says.
-class PoolGate {
-public:
-    explicit PoolGate(QThreadPool &pool)
-    {
-        pool.setMaxThreadCount(1);
-        pool.start([this] { m_open.acquire(); });
-    }
-    ~PoolGate() { release(); }
-    void release()
-    {
-        if (!m_released)
-            m_open.release();
-        m_released = true;
-    }
-
-private:
-    QSemaphore m_open;
-    bool m_released = false;
 };
 
 } // namespace

@@ -124,8 +124,7 @@ LoopbackHttpServer::LoopbackHttpServer()
 LoopbackHttpServer::~LoopbackHttpServer()
 {
     if (m_thread.joinable()) {
-        const char stop = 's';
-        [[maybe_unused]] const ssize_t written = ::write(m_wakeWrite, &stop, 1);
+        wake('s');
         m_thread.join();
     }
     for (const int fd : {m_listener, m_wakeRead, m_wakeWrite}) {
@@ -151,6 +150,50 @@ QStringList LoopbackHttpServer::requests() const
     return m_requests;
 }
 
+void LoopbackHttpServer::holdConnections()
+{
+    std::lock_guard lock(m_mutex);
+    m_holding = true;
+}
+
+qsizetype LoopbackHttpServer::heldConnections() const
+{
+    std::lock_guard lock(m_mutex);
+    return qsizetype(m_heldConnections.size());
+}
+
+void LoopbackHttpServer::answerHeld()
+{
+    wake('a');
+}
+
+void LoopbackHttpServer::dropHeld()
+{
+    wake('d');
+}
+
+void LoopbackHttpServer::wake(char command)
+{
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeWrite, &command, 1);
+}
+
+// Serving thread: the held connections leave the list before they are served.
+void LoopbackHttpServer::releaseHeld(bool answering)
+{
+    std::vector<int> held;
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = false;
+        held.swap(m_heldConnections);
+    }
+    for (const int connection : held) {
+        if (answering)
+            answer(connection);
+        else
+            ::close(connection);
+    }
+}
+
 LoopbackHttpServer::Response LoopbackHttpServer::responseFor(const QString &target) const
 {
     std::lock_guard lock(m_mutex);
@@ -171,17 +214,31 @@ void LoopbackHttpServer::serve()
                 continue;
             break;
         }
-        if (ready[1].revents != 0)
-            break;
+        if (ready[1].revents != 0) {
+            char command = 's';
+            if (::read(m_wakeRead, &command, 1) != 1 || command == 's')
+                break;
+            releaseHeld(command == 'a');
+            continue;
+        }
         if (ready[0].revents & POLLIN) {
             const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection >= 0)
+            if (connection >= 0 && !keptHeld(connection))
                 answer(connection);
         }
     }
+    releaseHeld(false);
     for (const int connection : m_silentConnections)
         ::close(connection);
     m_silentConnections.clear();
+}
+
+bool LoopbackHttpServer::keptHeld(int connection)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_holding)
+        m_heldConnections.push_back(connection);
+    return m_holding;
 }
 
 void LoopbackHttpServer::answer(int connection)

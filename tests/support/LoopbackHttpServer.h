@@ -43,8 +43,20 @@ public:
     void setRoute(const QString &target, Response response);
     QStringList requests() const;
 
+    // From now on each connection is accepted and kept, unread and unanswered,
+    // until the test lets it go: answerHeld() serves the held ones as usual
+    // (and stops holding), dropHeld() closes them unanswered (a client that
+    // speaks TLS sees its handshake fail).
+    void holdConnections();
+    qsizetype heldConnections() const;
+    void answerHeld();
+    void dropHeld();
+
 private:
     void serve();
+    void wake(char command);
+    void releaseHeld(bool answering);
+    bool keptHeld(int connection);
     void answer(int connection);
     Response responseFor(const QString &target) const;
 
@@ -55,6 +67,8 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, Response> m_routes;
     QStringList m_requests;
+    bool m_holding = false;
+    std::vector<int> m_heldConnections;
     std::vector<int> m_silentConnections; // serving thread only
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "DetailPanelFixture.h"
 
 #include "model/BookmarkEvents.h"
+#include "support/PoolGate.h"
 #include "ui/BookmarkRow.h"
 #include "ui/BookmarksTab.h"
 #include "ui/LineClampedLabel.h"
@@ -174,9 +175,10 @@ TEST_F(BookmarksTabTest, AViewThatWentAwayWritesNothing)
     storeBookmark(bookmark("a1", PAPER_A, 1));
     auto tab = makeTab(PAPER_B);
     drain();
+    PoolGate gate(pools.database()); // the load answers only once the tab is gone
     tab->setPaper(stored(PAPER_A));
-    pools.database().waitForDone();
     tab.reset();
+    gate.release();
     drain();
     EXPECT_TRUE(vm->bookmarks().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 
 namespace quarrylume::testing {
@@ -220,6 +221,25 @@ TEST_F(ImportPickerViewTest, DeepFolderKeepsTheEndOfItsPathVisible)
     EXPECT_TRUE(elided.startsWith(QChar(0x2026))) << elided.toStdString();
     EXPECT_TRUE(elided.endsWith("/the-end-of-the-path")) << elided.toStdString();
     EXPECT_EQ(ImportPickerView::elidedFolder(QUrl::fromLocalFile("/paper.pdf"), metrics, 10000), "/");
+}
+
+TEST_F(ImportPickerViewTest, MoreRowsThanFitStayWithinTheViewportFromTheFirstPaint)
+{
+    const auto vm = makeViewModel();
+    QList<QUrl> urls;
+    for (int i = 1; i <= 8; ++i)
+        urls.append(QUrl::fromLocalFile(QStringLiteral("/papers/inbox/paper-%1.pdf").arg(i)));
+    const auto sheet = openSheet(*vm, urls);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    auto *rows = sheet->findChild<QListWidget *>("rows");
+    ASSERT_TRUE(rows->verticalScrollBar()->isVisible()); // more rows than fit
+    EXPECT_FALSE(rows->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0);
+    for (int row = 0; row < rows->count(); ++row) {
+        const QRect rect = rows->visualItemRect(rows->item(row));
+        EXPECT_LE(rect.right(), rows->viewport()->rect().right()) << row;
+        EXPECT_GE(rect.width(), rows->viewport()->width() * 9 / 10) << row;
+    }
 }
 
 } // namespace

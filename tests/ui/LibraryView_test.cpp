@@ -229,6 +229,8 @@ TEST_F(LibraryViewTest, MenuOffersTagRemovalOnlyWhileAUserTagIsShown)
         vm->setCurrentSidebarItem(c.item);
         const std::unique_ptr<QMenu> menu(makePaperCardMenu(*vm, c.paper, nullptr));
         EXPECT_EQ(menuTexts(*menu), c.texts);
+        for (const QAction *item : menu->actions())
+            EXPECT_TRUE(item->isSeparator() || !item->icon().isNull()) << item->text().toStdString();
     }
 }
 

@@ -53,8 +53,10 @@ protected:
     {
         QMenu *menu = sidebar->tagContextMenu(tag);
         QStringList texts;
-        for (QAction *item : menu->actions())
+        for (QAction *item : menu->actions()) {
             texts.append(item->text());
+            EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString(); // on a bare system too
+        }
         EXPECT_EQ(texts, QStringList({"Rename", "Delete"}));
         for (QAction *item : menu->actions()) {
             if (item->text() == action)
