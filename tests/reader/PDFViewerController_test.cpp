@@ -9,9 +9,9 @@
 #include "store/NativeSearchService.h"
 #include "support/HeldStatement.h"
 #include "support/PdfFixture.h"
-#include "support/TestScale.h"
 #include "support/PoolGate.h"
 #include "support/TempDataFolder.h"
+#include "support/TestScale.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
