@@ -88,7 +88,8 @@ PageMap PageMap::build(fz_context *ctx, pdf_document *doc, int pageCount)
             if (take < count)
                 countsHold = false;
             const int first = top.first + top.offset;
-            top.offset += count;
+            // A count past the node's end ends the node; adding all of it could overflow.
+            top.offset += take;
             if (take > 0) {
                 path.push_back(Node{kid, first, take});
                 entering = true;

@@ -168,6 +168,10 @@ TEST(PageMap, FindsWhatTheEngineFindsInTreesOfEveryShape)
          false},
         {"a kid of another type", tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", {page(2), "<< /Type /Font >>"}),
          true},
+        {"an inner node whose count overflows what follows it",
+         tree("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+              {page(2), "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R] /Count 2147483647 >>", page(2), page(4)}),
+         false},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
