@@ -73,12 +73,13 @@ void SingleInstance::reopen() const
 
 void SingleInstance::receive(const QDBusMessage &call)
 {
+    // Answered here or later, never by the adaptor's automatic empty reply.
+    call.setDelayedReply(true);
     std::lock_guard lock(m_mutex);
     if (m_quitting) {
         m_bus.send(call.createErrorReply(QLatin1String(QUITTING_ERROR), QStringLiteral("Quarrylume is quitting")));
         return;
     }
-    call.setDelayedReply(true);
     const quint64 ticket = m_nextTicket++;
     m_waiting.insert(ticket, call);
     QMetaObject::invokeMethod(this, [this, ticket] { answer(ticket); }, Qt::QueuedConnection);

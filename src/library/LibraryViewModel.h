@@ -321,7 +321,9 @@ private:
 
     // Edits the first listed paper with `paperId` in place, telling whether one
     // is listed; kept for the load under way either way.
-    bool editFirstListed(const QString &paperId, const std::function<void(Paper &)> &edit);
+    // `replay`, when given, is what a load under way gets instead of `edit`.
+    bool editFirstListed(const QString &paperId, const std::function<void(Paper &)> &edit,
+                         const std::function<void(Paper &)> &replay = {});
     // Edits of the first listed paper with `paperId` and of the selection if it
     // is that paper, in place. `edit` is kept: it captures nothing by reference.
     void editTagsOf(const QString &paperId, const std::function<void(QStringList &)> &edit);

@@ -45,20 +45,22 @@ void mirrorStoredPaper(const NativeLibraryService &library, const CoreSpotlightI
 
 } // namespace
 
-bool LibraryViewModel::editFirstListed(const QString &paperId, const std::function<void(Paper &)> &edit)
+bool LibraryViewModel::editFirstListed(const QString &paperId, const std::function<void(Paper &)> &edit,
+                                       const std::function<void(Paper &)> &replay)
 {
-    const PaperListEdit editFirst = [paperId, edit](QList<Paper> &papers) {
-        const auto first = std::find_if(papers.begin(), papers.end(),
-                                        [&](const Paper &paper) { return paper.id == paperId; });
-        if (first != papers.end())
-            edit(*first);
+    const auto onFirst = [paperId](const std::function<void(Paper &)> &change) -> PaperListEdit {
+        return [paperId, change](QList<Paper> &papers) {
+            const auto first = std::find_if(papers.begin(), papers.end(),
+                                            [&](const Paper &paper) { return paper.id == paperId; });
+            if (first != papers.end())
+                change(*first);
+        };
     };
     const bool listed = std::any_of(m_papers.cbegin(), m_papers.cend(),
                                     [&](const Paper &paper) { return paper.id == paperId; });
     if (listed)
-        editListedPapers(editFirst);
-    else
-        keepForLoadUnderWay(editFirst); // the list a load brings may hold it
+        editInPlace(m_papers, onFirst(edit), &LibraryViewModel::papersChanged);
+    keepForLoadUnderWay(onFirst(replay ? replay : edit)); // the list a load brings may hold it
     return listed;
 }
 
@@ -335,7 +337,15 @@ QCoro::Task<> LibraryViewModel::updatePaperMetadata(Paper paper, std::optional<Q
         co_return;
     }
     const Paper stored = updated.value();
-    if (editFirstListed(stored.id, [stored](Paper &listed) { listed = stored; })) {
+    // A load under way may have read the paper after a later change of its
+    // other fields: only what this edit changed is given to its answer.
+    const auto replaceListed = [stored](Paper &listed) { listed = stored; };
+    const auto replayEdit = [stored](Paper &listed) {
+        listed.title = stored.title;
+        listed.authors = stored.authors;
+        listed.year = stored.year;
+    };
+    if (editFirstListed(stored.id, replaceListed, replayEdit)) {
         sortPapers(); // a new title may move it
         QCoro::Task<> pause = sleepFor(SCROLL_AFTER_EDIT);
         co_await pause;
