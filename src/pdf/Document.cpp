@@ -27,16 +27,10 @@ struct Document::State {
     // Made when a page past the first is looked up, so opening and the first
     // page never wait for a walk of the whole tree.
     mutable std::optional<PageMap> pages;
-    mutable bool engineMapLoaded = false;
 
     State() = default;
     State(const State &) = delete;
     State &operator=(const State &) = delete;
-    ~State()
-    {
-        if (engineMapLoaded)
-            pdf_drop_page_tree(ctx(), doc.get());
-    }
 
     fz_context *ctx() const { return context->get(); }
     const PageMap &pageMap() const;
@@ -44,23 +38,10 @@ struct Document::State {
 
 const PageMap &Document::State::pageMap() const
 {
-    if (!pages) {
+    // Not the engine's own page map: loading it beside the outline's own load
+    // of it leaks the page objects in this engine version.
+    if (!pages)
         pages = PageMap::build(ctx(), doc.get(), pageCount);
-        // The engine's own map, where it finds the same pages, also speeds up
-        // loading pages and finding the page of a link or outline item.
-        if (pages->countsHold()) {
-            fz_context *c = ctx();
-            pdf_document *d = doc.get();
-            bool loaded = false;
-            fz_try(c)
-            {
-                pdf_load_page_tree(c, d);
-                loaded = true;
-            }
-            fz_catch(c) { loaded = false; }
-            engineMapLoaded = loaded;
-        }
-    }
     return *pages;
 }
 
