@@ -5,11 +5,13 @@
 #include "pdf/PageCount.h"
 #include "support/PdfFileLayout.h"
 #include "support/PdfMutations.h"
+#include "support/TestScale.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace quarrylume;
 using namespace quarrylume::testing;
@@ -39,6 +41,19 @@ Found mapLookup(fz_context *ctx, pdf_document *doc, const pdf::PageMap &map, int
     fz_try(ctx) { object = pdf_resolve_indirect(ctx, map.lookup(ctx, doc, page)); }
     fz_catch(ctx) { failed = true; }
     return failed ? Found() : Found(object);
+}
+
+// Every page; each engine lookup walks the tree, so sanitized builds take a
+// long file's pages at a stride, its last page included.
+std::vector<int> pagesToCheck(int count)
+{
+    const int step = count > 256 ? scaleForBuild(1, 7) : 1;
+    std::vector<int> pages;
+    for (int page = 0; page < count; page += step)
+        pages.push_back(page);
+    if (count > 0 && pages.back() != count - 1)
+        pages.push_back(count - 1);
+    return pages;
 }
 
 struct Checked {
@@ -79,7 +94,8 @@ Checked compareLookups(const QByteArray &bytes)
         const pdf::PageMap map = pdf::PageMap::build(ctx, doc, count);
         checked.available = map.isAvailable();
         checked.countsHold = map.countsHold();
-        for (int page = 0; page < count; ++page) {
+        const std::vector<int> pages = pagesToCheck(count);
+        for (const int page : pages) {
             const Found expected = engineLookup(ctx, doc, page);
             const Found found = mapLookup(ctx, doc, map, page);
             EXPECT_EQ(found.has_value(), expected.has_value()) << "page " << page;
@@ -96,15 +112,16 @@ Checked compareLookups(const QByteArray &bytes)
             }
             fz_catch(ctx) {}
         }
-        for (int page = 0; engineMap && page < count; ++page) {
-            const Found expected = mapLookup(ctx, doc, map, page);
-            const Found found = engineLookup(ctx, doc, page);
-            EXPECT_EQ(found.has_value(), expected.has_value()) << "engine map, page " << page;
-            if (found && expected)
-                EXPECT_EQ(*found, *expected) << "engine map, page " << page;
-        }
-        if (engineMap)
+        if (engineMap) {
+            for (const int page : pages) {
+                const Found expected = mapLookup(ctx, doc, map, page);
+                const Found found = engineLookup(ctx, doc, page);
+                EXPECT_EQ(found.has_value(), expected.has_value()) << "engine map, page " << page;
+                if (found && expected)
+                    EXPECT_EQ(*found, *expected) << "engine map, page " << page;
+            }
             pdf_drop_page_tree(ctx, doc);
+        }
     }
     pdf_drop_document(ctx, doc);
     fz_drop_stream(ctx, stream);
