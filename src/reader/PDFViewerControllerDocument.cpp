@@ -37,9 +37,13 @@ void PDFViewerController::setDocument(std::shared_ptr<pdf::Document> document, D
         m_pdfView->setDocument(std::move(document), std::move(layout.pageSizes), std::move(renderer));
     if (!layout.complete) {
         if (layoutReader) {
-            // The rest of the layout, outline last, comes from the renderer's thread.
-            m_outlineArrival =
-                connect(layoutReader, &PdfPageRenderer::outlineRead, this, &PDFViewerController::setOutline);
+            // The rest of the layout, outline last, comes from the renderer's thread. It may
+            // come before the turn below, so the page count is set first: the outline ends the load.
+            m_outlineArrival = connect(layoutReader, &PdfPageRenderer::outlineRead, this,
+                                       [this, count](const QList<OutlineElement> &outline) {
+                                           setPageCount(count);
+                                           setOutline(outline);
+                                       });
         } else if (shown) {
             // The view could not keep that renderer (the file changed meanwhile): read it here.
             layout.outline = DocumentLayout::readOutline(*shown);
